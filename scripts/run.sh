@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# Sets everything up, builds the plug-in in Release, installs it into ~/.vst3 and renders a demo
+# through it with the command-line host into out/.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+scripts/setup.sh
+BUILD_DIR="${BUILD_DIR:-build}" scripts/build.sh
+build_dir="${BUILD_DIR:-build}"
+
+bundle="$build_dir/Zeveru_artefacts/Release/VST3/VE Zeveru.vst3"
+mkdir -p "$HOME/.vst3"
+rm -rf "$HOME/.vst3/VE Zeveru.vst3"
+cp -R "$bundle" "$HOME/.vst3/"
+echo "installed $HOME/.vst3/VE Zeveru.vst3"
+
+host="$build_dir/tools/zeveru-host"
+installed=(--plugin "$HOME/.vst3/VE Zeveru.vst3")
+mkdir -p out
+"$host" info "${installed[@]}"
+"$host" demo out/dry.wav
+"$host" render out/dry.wav out/room.wav "${installed[@]}"
+"$host" render out/dry.wav out/hall.wav "${installed[@]}" --set Space=Hall --set Decay=3.2 --set Mix=35

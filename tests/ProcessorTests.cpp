@@ -1,0 +1,266 @@
+#include "PluginProcessor.h"
+#include "support/AllocationCounter.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+struct ParameterRow
+{
+    const char* id;
+    const char* name;
+    float start, end, step, skew, defaultValue;
+    const char* label;
+    std::vector<const char*> choices; // empty for floats and the bool
+};
+
+const std::vector<ParameterRow> designedParameters {
+    { "space", "Space", 0, 4, 1, 1, 0, "", { "Room", "Chamber", "Hall", "Plate", "Room file" } },
+    { "size", "Size", 0, 100, 1, 1, 50, "%", {} },
+    { "decay", "Decay", 0.2f, 10, 0.01f, 0.382451594f, 1.6f, "s", {} },
+    { "predelay", "Pre-delay", 0, 250, 0.5f, 0.35254699f, 8, "ms", {} },
+    { "early", "Early", 0, 100, 1, 1, 70, "%", {} },
+    { "bass", "Bass", -100, 100, 1, 1, 0, "%", {} },
+    { "highs", "Highs", 0, 100, 1, 1, 55, "%", {} },
+    { "mod", "Mod", 0, 100, 1, 1, 30, "%", {} },
+    { "mix", "Mix", 0, 100, 1, 1, 25, "%", {} },
+    { "sendEq", "Send EQ", 0, 4, 1, 1, 0, "", { "Off", "A", "B", "C", "D" } },
+    { "sendEqPost", "Send EQ Position", 0, 1, 1, 1, 0, "", { "Pre", "Post" } },
+    { "inGain", "Input Gain", -24, 24, 0.1f, 1, 0, "dB", {} },
+    { "outGain", "Output Gain", -24, 24, 0.1f, 1, 0, "dB", {} },
+    { "bypass", "Bypass", 0, 1, 1, 1, 0, "", {} },
+};
+
+juce::RangedAudioParameter& parameter (RoomAudioProcessor& p, const char* id)
+{
+    auto* found = p.parameters.getParameter (id);
+    if (found == nullptr)
+        throw std::runtime_error (std::string ("no parameter ") + id);
+    return *found;
+}
+
+void setPlain (RoomAudioProcessor& p, const char* id, float value)
+{
+    auto& param = parameter (p, id);
+    param.setValueNotifyingHost (param.convertTo0to1 (value));
+}
+
+juce::AudioBuffer<float> noise (int channels, int samples, int seed = 1)
+{
+    juce::Random random (seed);
+    juce::AudioBuffer<float> buffer (channels, samples);
+    for (int ch = 0; ch < channels; ++ch)
+        for (int i = 0; i < samples; ++i)
+            buffer.setSample (ch, i, random.nextFloat() - 0.5f);
+    return buffer;
+}
+
+void processInBlocks (RoomAudioProcessor& p, juce::AudioBuffer<float>& audio, int blockSize)
+{
+    juce::MidiBuffer midi;
+    for (int start = 0; start < audio.getNumSamples(); start += blockSize)
+    {
+        juce::AudioBuffer<float> view (audio.getArrayOfWritePointers(), audio.getNumChannels(), start,
+                                       std::min (blockSize, audio.getNumSamples() - start));
+        p.processBlock (view, midi);
+    }
+}
+} // namespace
+
+TEST (Parameters, MatchTheDesignedTableInOrder)
+{
+    RoomAudioProcessor processor;
+    const auto& params = processor.getParameters();
+    ASSERT_EQ (params.size(), (int) designedParameters.size());
+
+    for (size_t i = 0; i < designedParameters.size(); ++i)
+    {
+        const auto& row = designedParameters[i];
+        SCOPED_TRACE (row.id);
+        auto* p = dynamic_cast<juce::RangedAudioParameter*> (params[(int) i]);
+        ASSERT_NE (p, nullptr);
+        EXPECT_EQ (p->getParameterID(), row.id);
+        EXPECT_EQ (p->getName (64), row.name);
+        EXPECT_EQ (p->getLabel(), row.label);
+        EXPECT_EQ (p->getVersionHint(), 1);
+
+        const auto& range = p->getNormalisableRange();
+        EXPECT_FLOAT_EQ (range.start, row.start);
+        EXPECT_FLOAT_EQ (range.end, row.end);
+        EXPECT_FLOAT_EQ (range.interval, row.step);
+        EXPECT_FLOAT_EQ (range.skew, row.skew);
+        EXPECT_FALSE (range.symmetricSkew);
+        EXPECT_NEAR (p->convertFrom0to1 (p->getDefaultValue()), row.defaultValue, 1e-6f);
+
+        if (auto* choice = dynamic_cast<juce::AudioParameterChoice*> (p))
+            EXPECT_EQ (choice->choices, juce::StringArray (row.choices.data(), (int) row.choices.size()));
+        else if (i == designedParameters.size() - 1)
+            EXPECT_NE (dynamic_cast<juce::AudioParameterBool*> (p), nullptr);
+        else
+            EXPECT_NE (dynamic_cast<juce::AudioParameterFloat*> (p), nullptr);
+    }
+}
+
+TEST (Parameters, SkewsPutTheDesignedValuesAtMidTravel)
+{
+    RoomAudioProcessor processor;
+    EXPECT_NEAR (parameter (processor, "decay").getNormalisableRange().convertFrom0to1 (0.5f), 1.8f, 1e-4f);
+    EXPECT_NEAR (parameter (processor, "predelay").getNormalisableRange().convertFrom0to1 (0.5f), 35.0f, 1e-3f);
+}
+
+TEST (Parameters, HostTextShowsTheDecimalsOfTheStep)
+{
+    RoomAudioProcessor processor;
+    const std::pair<const char*, const char*> defaults[] {
+        { "space", "Room" }, { "size", "50" }, { "decay", "1.60" }, { "predelay", "8.0" }, { "mix", "25" },
+        { "sendEq", "Off" }, { "sendEqPost", "Pre" }, { "inGain", "0.0" },
+    };
+    for (auto [id, text] : defaults)
+    {
+        auto& p = parameter (processor, id);
+        EXPECT_EQ (p.getText (p.getDefaultValue(), 32), text) << id;
+    }
+
+    // Snapping lands on the step: 0.5 ms for the pre-delay, 0.01 s counted from 0.2 s for the decay.
+    EXPECT_FLOAT_EQ (parameter (processor, "predelay").getNormalisableRange().snapToLegalValue (12.3f), 12.5f);
+    EXPECT_FLOAT_EQ (parameter (processor, "decay").getNormalisableRange().snapToLegalValue (2.004f), 2.0f);
+}
+
+TEST (Parameters, ThereIsNoGainMatch)
+{
+    RoomAudioProcessor processor;
+    EXPECT_EQ (processor.parameters.getParameter ("gainMatch"), nullptr);
+    EXPECT_EQ (processor.parameters.getRawParameterValue ("gainMatch"), nullptr);
+    EXPECT_EQ (processor.stage.gainMatchValue, nullptr);
+    EXPECT_FALSE (processor.ioHasMatch());
+}
+
+TEST (Processor, AnswersTheHost)
+{
+    RoomAudioProcessor processor;
+    EXPECT_EQ (processor.getName(), "VE Zeveru");
+    EXPECT_DOUBLE_EQ (processor.getTailLengthSeconds(), 10.0);
+    EXPECT_FALSE (processor.acceptsMidi());
+    EXPECT_FALSE (processor.producesMidi());
+    EXPECT_TRUE (processor.hasEditor());
+    EXPECT_EQ (processor.getNumPrograms(), 1);
+    EXPECT_EQ (processor.getCurrentProgram(), 0);
+    EXPECT_TRUE (processor.getProgramName (0).isNotEmpty());
+    EXPECT_EQ (processor.getBypassParameter(), processor.parameters.getParameter ("bypass"));
+    EXPECT_STREQ (processor.ioOutputId(), "outGain");
+    EXPECT_EQ (&processor.ioState(), &processor.parameters);
+    EXPECT_EQ (&processor.ioStage(), &processor.stage);
+}
+
+TEST (Processor, AcceptsOnlyMatchingMonoOrStereoLayouts)
+{
+    using Set = juce::AudioChannelSet;
+    struct Case
+    {
+        Set in, out;
+        bool accepted;
+    };
+    const Case cases[] {
+        { Set::mono(), Set::mono(), true },
+        { Set::stereo(), Set::stereo(), true },
+        { Set::mono(), Set::stereo(), false },
+        { Set::stereo(), Set::mono(), false },
+        { Set::disabled(), Set::stereo(), false },
+        { Set::disabled(), Set::disabled(), false },
+        { Set::create5point1(), Set::create5point1(), false },
+    };
+
+    RoomAudioProcessor processor;
+    for (const auto& c : cases)
+    {
+        juce::AudioProcessor::BusesLayout layout;
+        layout.inputBuses.add (c.in);
+        layout.outputBuses.add (c.out);
+        EXPECT_EQ (processor.checkBusesLayoutSupported (layout), c.accepted)
+            << c.in.getDescription() << " -> " << c.out.getDescription();
+    }
+
+    juce::AudioProcessor::BusesLayout noInputBus;
+    noInputBus.outputBuses.add (Set::stereo());
+    EXPECT_FALSE (processor.checkBusesLayoutSupported (noInputBus));
+}
+
+TEST (Processor, ReportsNoLatencyAfterEveryPreparation)
+{
+    RoomAudioProcessor processor;
+    processor.prepareToPlay (48000.0, 512);
+    processor.setLatencySamples (64);
+    processor.prepareToPlay (44100.0, 256);
+    EXPECT_EQ (processor.getLatencySamples(), 0);
+}
+
+TEST (Processor, ZeroSampleBlocksLeaveTheStageAlone)
+{
+    RoomAudioProcessor processor;
+    processor.prepareToPlay (48000.0, 512);
+
+    juce::AudioBuffer<float> empty (2, 0);
+    juce::MidiBuffer midi;
+    processor.processBlock (empty, midi);
+
+    EXPECT_EQ (processor.stage.inTap.samples.load(), 0);
+    EXPECT_EQ (processor.stage.outTap.samples.load(), 0);
+    EXPECT_EQ (processor.stage.dryWritePos, 0u);
+}
+
+TEST (Processor, AllocationCounterSeesEveryKindOfAllocation)
+{
+    // The barrier keeps the optimiser from eliding the allocations it can prove unused.
+    const auto keep = [] (const void* p) { asm volatile ("" : : "g"(p) : "memory"); };
+
+    AllocationCounter counter;
+    auto fromNew = std::make_unique<int> (1);
+    std::vector<float> fromVector (100);
+    juce::HeapBlock<float> fromMalloc (100);
+    keep (fromNew.get());
+    keep (fromVector.data());
+    keep (fromMalloc.get());
+    EXPECT_EQ (counter.count(), 3);
+}
+
+TEST (Processor, ProcessBlockNeverAllocates)
+{
+    RoomAudioProcessor processor;
+    processor.prepareToPlay (48000.0, 512);
+
+    // Odd sizes, one sample, more than announced, and a bypass toggled on and off on the way.
+    const int blockSizes[] { 512, 1, 77, 512, 4096, 3, 512 };
+    auto audio = noise (2, 8192);
+    juce::MidiBuffer midi;
+
+    long allocations = 0;
+    for (int round = 0; round < 3; ++round)
+        for (int blockSize : blockSizes)
+        {
+            setPlain (processor, "bypass", round == 1 ? 1.0f : 0.0f);
+            setPlain (processor, "inGain", round == 2 ? 3.0f : 0.0f);
+            juce::AudioBuffer<float> view (audio.getArrayOfWritePointers(), 2, 0, blockSize);
+
+            AllocationCounter counter;
+            processor.processBlock (view, midi);
+            allocations += counter.count();
+        }
+
+    EXPECT_EQ (allocations, 0);
+}
+
+TEST (Processor, BlocksLongerThanTheDryRingBypassCleanly)
+{
+    RoomAudioProcessor processor;
+    setPlain (processor, "bypass", 1.0f);
+    processor.prepareToPlay (48000.0, 512);
+
+    const auto input = noise (2, family::IoStage::ringLength + 4463, 7);
+    auto output = input;
+    juce::MidiBuffer midi;
+    processor.processBlock (output, midi);
+
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = 0; i < input.getNumSamples(); ++i)
+            ASSERT_EQ (output.getSample (ch, i), input.getSample (ch, i)) << "channel " << ch << " sample " << i;
+}

@@ -1,0 +1,16 @@
+#pragma once
+
+/** Counts heap allocations made by the current thread while an instance lives. Every malloc,
+    calloc, realloc and aligned allocation of the process goes through the counter, so JUCE's
+    and the standard library's allocations are caught too, not just our own operator new. */
+class AllocationCounter
+{
+public:
+    AllocationCounter();
+    ~AllocationCounter();
+
+    long count() const;
+
+private:
+    long startCount;
+};

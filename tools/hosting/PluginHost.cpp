@@ -1,0 +1,237 @@
+#include "PluginHost.h"
+
+namespace hosting
+{
+namespace
+{
+juce::String channelSetName (const juce::AudioChannelSet& set)
+{
+    if (set.isDisabled())
+        return "disabled";
+    return set.getDescription() + " (" + juce::String (set.size()) + ")";
+}
+
+juce::String busesText (juce::AudioPluginInstance& plugin, bool isInput)
+{
+    juce::StringArray buses;
+    for (int i = 0; i < plugin.getBusCount (isInput); ++i)
+        if (auto* bus = plugin.getBus (isInput, i))
+            buses.add (bus->getName() + ": " + channelSetName (bus->getCurrentLayout()));
+    return buses.isEmpty() ? juce::String ("none") : buses.joinIntoString (", ");
+}
+} // namespace
+
+std::optional<Loaded> load (const juce::File& bundle, double sampleRate, int blockSize, juce::String& error)
+{
+    if (! bundle.exists())
+    {
+        error = "no plug-in at " + bundle.getFullPathName();
+        return std::nullopt;
+    }
+
+    juce::VST3PluginFormat format;
+    juce::OwnedArray<juce::PluginDescription> types;
+    format.findAllTypesForFile (types, bundle.getFullPathName());
+
+    if (types.isEmpty())
+    {
+        error = "no VST3 plug-in found in " + bundle.getFullPathName();
+        return std::nullopt;
+    }
+
+    Loaded loaded;
+    loaded.description = *types.getFirst();
+    loaded.instance = format.createInstanceFromDescription (loaded.description, sampleRate, blockSize, error);
+
+    if (loaded.instance == nullptr)
+    {
+        if (error.isEmpty())
+            error = "the plug-in could not be instantiated";
+        return std::nullopt;
+    }
+    return loaded;
+}
+
+juce::AudioProcessorParameter* findParameter (juce::AudioPluginInstance& plugin, const juce::String& name)
+{
+    for (auto* parameter : plugin.getParameters())
+        if (parameter->getName (256).equalsIgnoreCase (name.trim()))
+            return parameter;
+    return nullptr;
+}
+
+bool setParameter (juce::AudioPluginInstance& plugin, const juce::String& name, const juce::String& plainText,
+                   juce::String& error)
+{
+    auto* parameter = findParameter (plugin, name);
+    if (parameter == nullptr)
+    {
+        error = "no parameter named \"" + name + "\"";
+        return false;
+    }
+
+    const float normalised = juce::jlimit (0.0f, 1.0f, parameter->getValueForText (plainText.trim()));
+    parameter->setValueNotifyingHost (normalised);
+    return true;
+}
+
+juce::String describe (const Loaded& loaded)
+{
+    auto& plugin = *loaded.instance;
+    const auto& d = loaded.description;
+    juce::String text;
+    text << "name: " << d.name << "\n"
+         << "vendor: " << d.manufacturerName << "\n"
+         << "version: " << d.version << "\n"
+         << "format: " << d.pluginFormatName << "\n"
+         << "category: " << d.category << "\n"
+         << "inputs: " << busesText (plugin, true) << "\n"
+         << "outputs: " << busesText (plugin, false) << "\n"
+         << "tail: " << plugin.getTailLengthSeconds() << " s\n"
+         << "latency: " << plugin.getLatencySamples() << " samples\n";
+
+    const auto& parameters = plugin.getParameters();
+    text << "parameters: " << parameters.size() << "\n";
+    for (auto* p : parameters)
+    {
+        const float defaultValue = p->getDefaultValue();
+        const auto* hosted = dynamic_cast<const juce::HostedAudioProcessorParameter*> (p);
+        const auto id = hosted != nullptr ? hosted->getParameterID() : juce::String (p->getParameterIndex());
+        text << "  " << juce::String (p->getParameterIndex() + 1).paddedLeft (' ', 2)
+             << "  " << p->getName (64).paddedRight (' ', 18)
+             << " id " << id.paddedRight (' ', 11)
+             << " range " << p->getText (0.0f, 32) << " .. " << p->getText (1.0f, 32)
+             << (p->getLabel().isNotEmpty() ? " " + p->getLabel() : juce::String())
+             << "   default " << p->getText (defaultValue, 32)
+             << " (normalised " << juce::String (defaultValue, 6) << ")\n";
+    }
+    return text;
+}
+
+bool useChannels (juce::AudioPluginInstance& plugin, int numChannels)
+{
+    const auto set = juce::AudioChannelSet::canonicalChannelSet (numChannels);
+    juce::AudioProcessor::BusesLayout layout;
+    layout.inputBuses.add (set);
+    layout.outputBuses.add (set);
+    return plugin.setBusesLayout (layout);
+}
+
+void processInBlocks (juce::AudioPluginInstance& plugin, juce::AudioBuffer<float>& audio, int blockSize)
+{
+    juce::MidiBuffer midi;
+    for (int start = 0; start < audio.getNumSamples(); start += blockSize)
+    {
+        juce::AudioBuffer<float> block (audio.getArrayOfWritePointers(), audio.getNumChannels(), start,
+                                        std::min (blockSize, audio.getNumSamples() - start));
+        plugin.processBlock (block, midi);
+        midi.clear();
+    }
+}
+
+bool writeWav (const juce::File& file, const juce::AudioBuffer<float>& audio, double sampleRate, juce::String& error)
+{
+    file.getParentDirectory().createDirectory();
+    file.deleteFile();
+    auto stream = file.createOutputStream();
+    if (stream == nullptr)
+    {
+        error = "cannot write " + file.getFullPathName();
+        return false;
+    }
+
+    juce::WavAudioFormat wav;
+    std::unique_ptr<juce::AudioFormatWriter> writer (
+        wav.createWriterFor (stream.get(), sampleRate, (unsigned int) audio.getNumChannels(), 32, {}, 0));
+    if (writer == nullptr)
+    {
+        error = "cannot write a WAV file at " + juce::String (sampleRate) + " Hz";
+        return false;
+    }
+    stream.release(); // the writer owns it now
+
+    return writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples());
+}
+
+bool render (juce::AudioPluginInstance& plugin, const juce::File& input, const juce::File& output,
+             const RenderOptions& options, juce::String& error)
+{
+    juce::AudioFormatManager formats;
+    formats.registerBasicFormats();
+    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (input));
+
+    if (reader == nullptr)
+    {
+        error = "cannot read " + input.getFullPathName() + " as WAV, AIFF or FLAC";
+        return false;
+    }
+
+    const auto numChannels = (int) reader->numChannels;
+    const double sampleRate = reader->sampleRate;
+    if (numChannels < 1 || numChannels > 2 || sampleRate <= 0)
+    {
+        error = "the plug-in plays mono or stereo files; this one has " + juce::String (numChannels) + " channels";
+        return false;
+    }
+
+    if (! useChannels (plugin, numChannels))
+    {
+        error = "the plug-in refused a " + juce::String (numChannels) + "-channel layout";
+        return false;
+    }
+
+    const int blockSize = juce::jlimit (1, 1 << 20, options.blockSize);
+    const auto fileSamples = (juce::int64) reader->lengthInSamples;
+    const auto tailSamples = options.appendTail
+                                 ? (juce::int64) std::ceil (juce::jmax (0.0, plugin.getTailLengthSeconds()) * sampleRate)
+                                 : 0;
+    const auto total = fileSamples + tailSamples;
+
+    plugin.setNonRealtime (true);
+    plugin.prepareToPlay (sampleRate, blockSize);
+
+    auto stream = output.createOutputStream();
+    if (stream == nullptr || ! output.getParentDirectory().isDirectory())
+    {
+        error = "cannot write " + output.getFullPathName();
+        plugin.releaseResources();
+        return false;
+    }
+    stream->setPosition (0);
+    stream->truncate();
+
+    juce::WavAudioFormat wav;
+    std::unique_ptr<juce::AudioFormatWriter> writer (
+        wav.createWriterFor (stream.get(), sampleRate, (unsigned int) numChannels, 32, {}, 0));
+    if (writer == nullptr)
+    {
+        error = "cannot write a WAV file at " + juce::String (sampleRate) + " Hz";
+        plugin.releaseResources();
+        return false;
+    }
+    stream.release();
+
+    juce::AudioBuffer<float> block (numChannels, blockSize);
+    juce::MidiBuffer midi;
+
+    for (juce::int64 position = 0; position < total; position += blockSize)
+    {
+        const auto length = (int) std::min<juce::int64> (blockSize, total - position);
+        block.setSize (numChannels, length, false, false, true);
+        block.clear();
+
+        if (position < fileSamples)
+            reader->read (&block, 0, (int) std::min<juce::int64> (length, fileSamples - position), position, true, true);
+
+        plugin.processBlock (block, midi);
+        midi.clear();
+        writer->writeFromAudioSampleBuffer (block, 0, length);
+
+        if (options.progress != nullptr)
+            options.progress (position + length, total, sampleRate);
+    }
+
+    plugin.releaseResources();
+    return true;
+}
+} // namespace hosting

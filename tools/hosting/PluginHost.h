@@ -1,0 +1,51 @@
+#pragma once
+
+#include <juce_audio_formats/juce_audio_formats.h>
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <functional>
+#include <optional>
+
+/** Loads a VST3 bundle the way a host does and plays audio through it. Shared by the command-line
+    host and the hosting tests: neither sees the plug-in's classes, only the VST3 interface. */
+namespace hosting
+{
+struct Loaded
+{
+    std::unique_ptr<juce::AudioPluginInstance> instance;
+    juce::PluginDescription description;
+};
+
+/** Loads the first plug-in of a .vst3 bundle, or returns the reason it could not. */
+std::optional<Loaded> load (const juce::File& bundle, double sampleRate, int blockSize, juce::String& error);
+
+/** A hosted VST3 shows names, not our string IDs: parameters are found by name. */
+juce::AudioProcessorParameter* findParameter (juce::AudioPluginInstance& plugin, const juce::String& name);
+
+/** Sets a parameter from its plain value as text ("2.5", "Hall", "On"), as a host's text entry does. */
+bool setParameter (juce::AudioPluginInstance& plugin, const juce::String& name, const juce::String& plainText,
+                   juce::String& error);
+
+/** Identity, buses, tail, latency and every parameter, one per line. */
+juce::String describe (const Loaded& loaded);
+
+/** Mono in and out, or stereo in and out, to match a file. */
+bool useChannels (juce::AudioPluginInstance& plugin, int numChannels);
+
+/** Runs a whole buffer through the plug-in block by block, in place. */
+void processInBlocks (juce::AudioPluginInstance& plugin, juce::AudioBuffer<float>& audio, int blockSize);
+
+struct RenderOptions
+{
+    int blockSize = 512;
+    bool appendTail = true;
+    std::function<void (juce::int64 samplesDone, juce::int64 samplesTotal, double sampleRate)> progress;
+};
+
+/** Plays an audio file through the plug-in into a 32-bit float WAV at the file's rate, with the
+    plug-in's reported tail appended. The plug-in's parameters and state are the caller's. */
+bool render (juce::AudioPluginInstance& plugin, const juce::File& input, const juce::File& output,
+             const RenderOptions& options, juce::String& error);
+
+bool writeWav (const juce::File& file, const juce::AudioBuffer<float>& audio, double sampleRate, juce::String& error);
+} // namespace hosting

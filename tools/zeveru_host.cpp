@@ -1,0 +1,213 @@
+// zeveru-host: a command-line VST3 host for batch processing and for testing the plug-in as a
+// host sees it. It knows the plug-in only through its VST3 bundle.
+
+#include "DemoSignal.h"
+#include "hosting/PluginHost.h"
+
+#include <iostream>
+
+namespace
+{
+constexpr const char* usage = R"(usage:
+  zeveru-host info   [--plugin BUNDLE]
+  zeveru-host render INPUT OUTPUT.wav [--plugin BUNDLE] [--set NAME=VALUE]... [--block N]
+                     [--no-tail] [--state-in FILE] [--state-out FILE]
+  zeveru-host demo   OUTPUT.wav
+
+  info    prints the plug-in's identity, buses, tail, latency and parameters
+  render  plays a WAV, AIFF or FLAC file through the plug-in into a 32-bit float WAV at the
+          file's rate, with the plug-in's tail appended. NAME is a parameter's name as a host
+          shows it and VALUE its plain value: --set Decay=2.5 --set Space=Hall
+          --state-in restores a saved state before the --set values; --state-out saves the
+          state after the render
+  demo    writes a short dry test signal (clicks, a tone burst, noise, a chord)
+
+  BUNDLE defaults to the bundle this host was built with, else ~/.vst3/VE Zeveru.vst3
+)";
+
+constexpr double longFileSeconds = 30.0;
+
+juce::File defaultBundle()
+{
+    const juce::File built (ZEVERU_DEFAULT_BUNDLE);
+    if (built.isDirectory())
+        return built;
+    return juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile (".vst3/VE Zeveru.vst3");
+}
+
+int fail (const juce::String& message)
+{
+    std::cerr << "zeveru-host: " << message << "\n";
+    return 1;
+}
+
+juce::File fileArgument (const juce::String& path)
+{
+    return juce::File::getCurrentWorkingDirectory().getChildFile (path);
+}
+
+struct Arguments
+{
+    juce::StringArray positional;
+    juce::StringArray settings;
+    juce::File bundle = defaultBundle();
+    juce::File stateIn, stateOut;
+    int blockSize = 512;
+    bool tail = true;
+    juce::String error;
+};
+
+Arguments parse (const juce::StringArray& args)
+{
+    Arguments parsed;
+    for (int i = 0; i < args.size(); ++i)
+    {
+        const auto& arg = args[i];
+        const auto value = [&]() -> juce::String
+        {
+            if (i + 1 >= args.size())
+            {
+                parsed.error = arg + " needs a value";
+                return {};
+            }
+            return args[++i];
+        };
+
+        if (arg == "--plugin")
+            parsed.bundle = fileArgument (value());
+        else if (arg == "--set")
+            parsed.settings.add (value());
+        else if (arg == "--block")
+            parsed.blockSize = value().getIntValue();
+        else if (arg == "--no-tail")
+            parsed.tail = false;
+        else if (arg == "--state-in")
+            parsed.stateIn = fileArgument (value());
+        else if (arg == "--state-out")
+            parsed.stateOut = fileArgument (value());
+        else if (arg.startsWith ("--"))
+            parsed.error = "unknown option " + arg;
+        else
+            parsed.positional.add (arg);
+    }
+
+    if (parsed.blockSize < 1 || parsed.blockSize > (1 << 20))
+        parsed.error = "--block takes a size from 1 to 1048576";
+    return parsed;
+}
+
+int info (const Arguments& args)
+{
+    juce::String error;
+    auto loaded = hosting::load (args.bundle, 48000.0, 512, error);
+    if (! loaded)
+        return fail (error);
+
+    std::cout << hosting::describe (*loaded) << std::flush;
+    return 0;
+}
+
+int render (const Arguments& args)
+{
+    if (args.positional.size() != 3)
+        return fail ("render takes an input file and an output file");
+
+    const auto input = fileArgument (args.positional[1]);
+    const auto output = fileArgument (args.positional[2]);
+    if (! input.existsAsFile())
+        return fail ("no file " + input.getFullPathName());
+
+    juce::String error;
+    auto loaded = hosting::load (args.bundle, 48000.0, args.blockSize, error);
+    if (! loaded)
+        return fail (error);
+    auto& plugin = *loaded->instance;
+
+    if (args.stateIn != juce::File())
+    {
+        juce::MemoryBlock state;
+        if (! args.stateIn.loadFileAsData (state))
+            return fail ("cannot read the state file " + args.stateIn.getFullPathName());
+        plugin.setStateInformation (state.getData(), (int) state.getSize());
+    }
+
+    for (const auto& setting : args.settings)
+    {
+        if (! setting.contains ("="))
+            return fail ("--set takes NAME=VALUE, not " + setting);
+        if (! hosting::setParameter (plugin, setting.upToFirstOccurrenceOf ("=", false, false),
+                                     setting.fromFirstOccurrenceOf ("=", false, false), error))
+            return fail (error);
+    }
+
+    hosting::RenderOptions options;
+    options.blockSize = args.blockSize;
+    options.appendTail = args.tail;
+    options.progress = [lastTenth = -1] (juce::int64 done, juce::int64 total, double sampleRate) mutable
+    {
+        // Only long files get a progress line, in steps of ten per cent.
+        if ((double) total < longFileSeconds * sampleRate)
+            return;
+
+        const auto tenth = (int) (10 * done / total);
+        if (tenth != lastTenth)
+        {
+            lastTenth = tenth;
+            std::cerr << "\rrendering " << tenth * 10 << " %" << (done == total ? "\n" : "") << std::flush;
+        }
+    };
+
+    output.getParentDirectory().createDirectory();
+    if (! hosting::render (plugin, input, output, options, error))
+        return fail (error);
+
+    if (args.stateOut != juce::File())
+    {
+        juce::MemoryBlock state;
+        plugin.getStateInformation (state);
+        if (! args.stateOut.replaceWithData (state.getData(), state.getSize()))
+            return fail ("cannot write the state file " + args.stateOut.getFullPathName());
+    }
+
+    std::cout << "wrote " << output.getFullPathName() << "\n";
+    return 0;
+}
+
+int demo (const Arguments& args)
+{
+    if (args.positional.size() != 2)
+        return fail ("demo takes an output file");
+
+    const auto output = fileArgument (args.positional[1]);
+    juce::String error;
+    if (! hosting::writeWav (output, makeDemoSignal (48000.0), 48000.0, error))
+        return fail (error);
+
+    std::cout << "wrote " << output.getFullPathName() << "\n";
+    return 0;
+}
+} // namespace
+
+int main (int argc, char* argv[])
+{
+    juce::ScopedJuceInitialiser_GUI juce;
+
+    juce::StringArray argList;
+    for (int i = 1; i < argc; ++i)
+        argList.add (juce::CharPointer_UTF8 (argv[i]));
+
+    const auto args = parse (argList);
+    if (args.error.isNotEmpty())
+        return fail (args.error + "\n\n" + usage);
+
+    const auto command = args.positional[0];
+    if (command == "info")
+        return info (args);
+    if (command == "render")
+        return render (args);
+    if (command == "demo")
+        return demo (args);
+
+    std::cout << usage;
+    return command.isEmpty() || command == "help" ? 0 : 1;
+}
