@@ -6,6 +6,7 @@
 namespace
 {
 constexpr int parameterVersion = 1;
+constexpr int roomFileSpace = 4;
 constexpr int stateLayout = 2; // five spaces; states without it come from before "Room file" moved to index 4
 
 juce::ParameterID pid (const char* id)
@@ -130,6 +131,19 @@ void RoomAudioProcessor::prepareToPlay (double sampleRate, int /*maximumExpected
 
     if (getLatencySamples() != 0)
         setLatencySamples (0);
+
+    // Without memory for its buffers the reverb stays out of the signal until a later
+    // preparation succeeds; the host never sees an exception.
+    try
+    {
+        engineReady = false;
+        engine.prepare (sampleRate);
+        engineReady = true;
+    }
+    catch (const std::bad_alloc&)
+    {
+    }
+    roomModeActive = false;
 }
 
 void RoomAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
@@ -164,10 +178,50 @@ void RoomAudioProcessor::processFrame (juce::AudioBuffer<float>& view, juce::Mid
     stage.processOutput (view, latency);
 }
 
-void RoomAudioProcessor::processMain (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+room::Controls RoomAudioProcessor::readControls() const noexcept
+{
+    const auto read = [] (const std::atomic<float>* value) { return value->load (std::memory_order_relaxed); };
+    room::Controls c;
+    c.space = read (spaceValue);
+    c.size = read (sizeValue);
+    c.decay = read (decayValue);
+    c.predelay = read (predelayValue);
+    c.early = read (earlyValue);
+    c.bass = read (bassValue);
+    c.highs = read (highsValue);
+    c.mod = read (modValue);
+    c.mix = read (mixValue);
+    c.sendEq = read (sendEqValue);
+    c.sendEqPost = read (sendEqPostValue);
+    return c;
+}
+
+void RoomAudioProcessor::processMain (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
     juce::ScopedNoDenormals noDenormals;
-    juce::ignoreUnused (buffer, midi);
+
+    const int busChannels = getBus (false, 0) != nullptr ? getChannelCountOfBus (false, 0) : 0;
+    const int channels = std::min ({ busChannels, buffer.getNumChannels(), 2 });
+    const int numSamples = buffer.getNumSamples();
+    if (channels < 1 || numSamples < 1 || ! engineReady)
+        return;
+
+    const auto controls = readControls();
+    if (std::lround (controls.space) == roomFileSpace)
+    {
+        roomModeActive = true; // the room-file path: with no room loaded the dry signal passes
+        return;
+    }
+
+    // Back from the room file: the algorithmic reverb restarts from silence.
+    if (roomModeActive)
+    {
+        engine.reset();
+        roomModeActive = false;
+    }
+
+    engine.process (buffer.getWritePointer (0), channels == 2 ? buffer.getWritePointer (1) : nullptr, numSamples,
+                    controls);
 }
 
 void RoomAudioProcessor::timerCallback()

@@ -2,6 +2,7 @@
 
 #include "family/IoHost.h"
 #include "family/IoStage.h"
+#include "room/Engine.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -54,6 +55,10 @@ public:
 private:
     void timerCallback() override;
     void processFrame (juce::AudioBuffer<float>& view, juce::MidiBuffer& midi);
+    room::Controls readControls() const noexcept;
+
+    room::Engine engine;
+    bool engineReady = false; // false until a preparation has found memory for every buffer
 
     std::atomic<float>* sizeValue = nullptr;
     std::atomic<float>* decayValue = nullptr;
@@ -66,6 +71,8 @@ private:
     std::atomic<float>* mixValue = nullptr;
     std::atomic<float>* sendEqValue = nullptr;
     std::atomic<float>* sendEqPostValue = nullptr;
+
+    bool roomModeActive = false; // the previous block played the room file
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (RoomAudioProcessor)
 };

@@ -264,3 +264,65 @@ TEST (Processor, BlocksLongerThanTheDryRingBypassCleanly)
         for (int i = 0; i < input.getNumSamples(); ++i)
             ASSERT_EQ (output.getSample (ch, i), input.getSample (ch, i)) << "channel " << ch << " sample " << i;
 }
+
+TEST (Processor, RoomFileWithNoRoomPassesTheInputWhateverTheMix)
+{
+    RoomAudioProcessor processor;
+    setPlain (processor, "space", 4.0f);
+    setPlain (processor, "mix", 100.0f);
+    processor.prepareToPlay (48000.0, 512);
+
+    const auto input = noise (2, 4096, 9);
+    auto output = input;
+    processInBlocks (processor, output, 512);
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = 0; i < input.getNumSamples(); ++i)
+            ASSERT_EQ (output.getSample (ch, i), input.getSample (ch, i));
+}
+
+TEST (Processor, EveryRateBlockSizeAndCornerGivesCleanAudioWithoutAllocating)
+{
+    const double rates[] { 8000, 11025, 16000, 22050, 32000, 44100, 48000, 88200, 96000, 176400, 192000, 352800, 384000 };
+    const std::vector<std::pair<const char*, float>> corners[] {
+        { { "size", 0 }, { "decay", 0.2f }, { "mod", 100 }, { "bass", -100 }, { "highs", 0 }, { "mix", 100 } },
+        { { "size", 100 }, { "decay", 10 }, { "mod", 100 }, { "bass", 100 }, { "highs", 100 }, { "predelay", 250 },
+          { "early", 100 }, { "sendEq", 4 }, { "sendEqPost", 1 }, { "space", 2 }, { "inGain", 24 } },
+        { { "space", 3 }, { "size", 100 }, { "decay", 10 }, { "outGain", -24 }, { "mix", 100 } },
+    };
+
+    for (double rate : rates)
+        for (const auto& corner : corners)
+            for (int blockSize : { 1, 97, 2048 }) // 2048 is more than announced
+            {
+                SCOPED_TRACE (juce::String (rate) + " Hz, block " + juce::String (blockSize));
+                RoomAudioProcessor processor;
+                for (auto [id, value] : corner)
+                    setPlain (processor, id, value);
+                processor.prepareToPlay (rate, 512);
+
+                // A burst, then silence, so that the tail decays towards the denormal range.
+                auto audio = noise (2, (int) (0.25 * rate), 12);
+                for (int ch = 0; ch < 2; ++ch)
+                    audio.clear (ch, audio.getNumSamples() / 4, audio.getNumSamples() * 3 / 4);
+
+                juce::MidiBuffer midi;
+                long allocations = 0;
+                for (int start = 0; start < audio.getNumSamples(); start += blockSize)
+                {
+                    juce::AudioBuffer<float> view (audio.getArrayOfWritePointers(), 2, start,
+                                                   std::min (blockSize, audio.getNumSamples() - start));
+                    AllocationCounter counter;
+                    processor.processBlock (view, midi);
+                    allocations += counter.count();
+                }
+                EXPECT_EQ (allocations, 0);
+
+                for (int ch = 0; ch < 2; ++ch)
+                    for (int i = 0; i < audio.getNumSamples(); ++i)
+                    {
+                        const float x = audio.getSample (ch, i);
+                        ASSERT_TRUE (std::isfinite (x)) << "sample " << i;
+                        ASSERT_TRUE (x == 0.0f || std::abs (x) >= std::numeric_limits<float>::min()) << "denormal at " << i;
+                    }
+            }
+}

@@ -1,0 +1,55 @@
+#include "room/Biquad.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace room
+{
+namespace
+{
+constexpr float twoPi = 6.283185307179586f;
+constexpr float butterworthTwoQ = 1.4142f; // 2Q for Q = 0.7071
+
+Biquad normalised (float b0, float b1, float b2, float a0, float a1, float a2)
+{
+    Biquad f;
+    f.b0 = b0 / a0;
+    f.b1 = b1 / a0;
+    f.b2 = b2 / a0;
+    f.a1 = a1 / a0;
+    f.a2 = a2 / a0;
+    return f;
+}
+} // namespace
+
+Biquad makeHighPass (float cutoffHz, double sampleRate)
+{
+    const float w0 = twoPi * cutoffHz / (float) sampleRate;
+    const float cosW = std::cos (w0), alpha = std::sin (w0) / butterworthTwoQ;
+    return normalised ((1 + cosW) / 2, -(1 + cosW), (1 + cosW) / 2, 1 + alpha, -2 * cosW, 1 - alpha);
+}
+
+Biquad makeLowPass (float cutoffHz, double sampleRate)
+{
+    const float w0 = twoPi * cutoffHz / (float) sampleRate;
+    const float cosW = std::cos (w0), alpha = std::sin (w0) / butterworthTwoQ;
+    return normalised ((1 - cosW) / 2, 1 - cosW, (1 - cosW) / 2, 1 + alpha, -2 * cosW, 1 - alpha);
+}
+
+Biquad makeDip (float centreHz, double sampleRate)
+{
+    constexpr float A = 0.707945764f; // 10^(-6/40): a 6 dB dip
+    const float w0 = twoPi * centreHz / (float) sampleRate;
+    const float cosW = std::cos (w0), alpha = std::sin (w0) / 1.4f; // Q 0.7
+    return normalised (1 + alpha * A, -2 * cosW, 1 - alpha * A, 1 + alpha / A, -2 * cosW, 1 - alpha / A);
+}
+
+SendEq makeSendEq (double sampleRate)
+{
+    // Below 12.2 kHz the 5.5 kHz high cut would lie at or above Nyquist, where the cookbook design
+    // turns unstable; keep every corner below 0.45 of the rate, as the tail's damping does.
+    const auto belowNyquist = [sampleRate] (float hz) { return std::min (hz, 0.45f * (float) sampleRate); };
+    return { makeHighPass (belowNyquist (150.0f), sampleRate), makeLowPass (belowNyquist (5500.0f), sampleRate),
+             makeDip (belowNyquist (800.0f), sampleRate) };
+}
+} // namespace room

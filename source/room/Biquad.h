@@ -1,0 +1,37 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+
+namespace room
+{
+/** A stereo biquad in transposed direct form II, coefficients already divided by a0. */
+struct Biquad
+{
+    float b0 = 1, b1 = 0, b2 = 0, a1 = 0, a2 = 0;
+    std::array<float, 2> z1 {}, z2 {};
+
+    float process (float x, int channel) noexcept
+    {
+        const float y = b0 * x + z1[(std::size_t) channel];
+        z1[(std::size_t) channel] = b1 * x - a1 * y + z2[(std::size_t) channel];
+        z2[(std::size_t) channel] = b2 * x - a2 * y;
+        return y;
+    }
+
+    void clear() noexcept
+    {
+        z1 = {};
+        z2 = {};
+    }
+};
+
+/** Audio-EQ-cookbook designs in single precision. The send EQ's three stages. */
+Biquad makeHighPass (float cutoffHz, double sampleRate);
+Biquad makeLowPass (float cutoffHz, double sampleRate);
+Biquad makeDip (float centreHz, double sampleRate); // -6 dB, Q 0.7
+
+/** The send EQ's three stages, low cut, high cut and dip, in series. */
+using SendEq = std::array<Biquad, 3>;
+SendEq makeSendEq (double sampleRate);
+} // namespace room

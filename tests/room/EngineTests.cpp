@@ -1,0 +1,301 @@
+#include "room/Engine.h"
+#include "room/Spec.h"
+#include "room/Measure.h"
+
+#include <gtest/gtest.h>
+
+#include <cfloat>
+
+using room::Engine;
+
+namespace
+{
+std::vector<int> lineLengths (const Engine& e, int space)
+{
+    return { std::begin (e.lineLength[space]), std::end (e.lineLength[space]) };
+}
+
+/** Runs a signal through an engine in blocks; right is left's twin for stereo. */
+struct Render
+{
+    std::vector<float> left, right;
+};
+
+Render run (Engine& engine, std::vector<float> left, std::vector<float> right, const room::Controls& c, int blockSize = 256)
+{
+    for (size_t start = 0; start < left.size(); start += (size_t) blockSize)
+    {
+        const int n = (int) std::min ((size_t) blockSize, left.size() - start);
+        engine.process (left.data() + start, right.empty() ? nullptr : right.data() + start, n, c);
+    }
+    return { std::move (left), std::move (right) };
+}
+
+/** The wet impulse response of a space, after every control has glided to its value. */
+Render impulseResponse (room::Controls c, double seconds, double sampleRate = 48000.0)
+{
+    Engine engine;
+    engine.prepare (sampleRate);
+    const auto n = (size_t) (seconds * sampleRate);
+    run (engine, std::vector<float> ((size_t) sampleRate * 2), std::vector<float> ((size_t) sampleRate * 2), c);
+    engine.reset(); // silence whatever the glide left behind, keep the smoothed values
+    std::vector<float> impulse (n);
+    impulse[0] = 1.0f;
+    return run (engine, impulse, impulse, c);
+}
+
+room::Controls wetOnly()
+{
+    room::Controls c;
+    c.mix = 100;
+    c.predelay = 0;
+    return c;
+}
+} // namespace
+
+TEST (EnginePreparation, LineLengthsAreThePrimesOfTheDesign)
+{
+    Engine engine;
+    engine.prepare (48000.0);
+    EXPECT_EQ (lineLengths (engine, 0), (std::vector<int> { 673, 727, 797, 853, 929, 1009, 1087, 1171, 1277, 1373, 1487, 1609,
+                                                            1741, 1889, 2053, 2213 }));
+    EXPECT_EQ (engine.lineLength[3][0], 409);
+    EXPECT_EQ (engine.lineLength[3][15], 1489);
+    EXPECT_EQ (engine.lineLength[2][0], 1733);
+    EXPECT_EQ (engine.lineLength[2][15], 4993);
+
+    EXPECT_EQ (std::vector<int> (std::begin (engine.lineAllpassLength), std::end (engine.lineAllpassLength)),
+               (std::vector<int> { 139, 167, 193, 223, 251, 271, 307, 331, 353, 379, 409, 431, 457, 487, 509, 541 }));
+    for (int space = 0; space < 4; ++space)
+    {
+        EXPECT_EQ (std::vector<int> (std::begin (engine.diffuserLength[space][0]), std::end (engine.diffuserLength[space][0])),
+                   (std::vector<int> { 227, 379, 547, 809, 1109, 1439 }));
+        EXPECT_EQ (std::vector<int> (std::begin (engine.diffuserLength[space][1]), std::end (engine.diffuserLength[space][1])),
+                   (std::vector<int> { 251, 419, 587, 859, 1187, 1531 }));
+    }
+
+    EXPECT_EQ (engine.lines[0].size(), 9783u);
+    EXPECT_EQ (engine.earlyBuffers[1][2].size(), 11864u);
+    EXPECT_EQ (engine.predelayBuffers[0].size(), 12008u);
+    EXPECT_EQ (engine.tailDelay[1].size(), 2888u);
+    EXPECT_EQ (engine.diffuserR[5].size(), 1533u);
+
+    engine.prepare (44100.0);
+    EXPECT_EQ (engine.lineLength[0][0], 617); // 14 ms is 617.4 samples, and 617 is prime
+}
+
+TEST (EngineSound, DecayFollowsTheDecayControl)
+{
+    // Broadband T30 at the default highs: the 1.19 factor on the line gains makes up for the high
+    // damping, within 15 %. With the highs open the middle band decays in 1.19 T, within 8 %, as
+    // the line gains are set. (Below about a second the diffusers and line allpasses add their own
+    // length; a 0.5 s plate measures 0.66 s.)
+    for (int space = 0; space < room::numSpaces; ++space)
+        for (float decay : { 1.6f, 4.0f })
+        {
+            SCOPED_TRACE (std::string (room::spec (space).name) + " at " + std::to_string (decay) + " s");
+            auto c = wetOnly();
+            c.space = (float) space;
+            c.decay = decay;
+            c.early = 0;
+            const double seconds = 1.3 * decay + 0.3;
+
+            const auto ir = impulseResponse (c, seconds);
+            EXPECT_NEAR (measure::reverbTimeSeconds (ir.left, 48000.0) / decay, 1.0, 0.15);
+            EXPECT_NEAR (measure::reverbTimeSeconds (ir.right, 48000.0) / decay, 1.0, 0.15);
+
+            c.highs = 100;
+            const auto open = impulseResponse (c, seconds);
+            const double middle = measure::reverbTimeSeconds (measure::band (open.left, 500, 2000, 48000.0), 48000.0);
+            EXPECT_NEAR (middle / (1.19 * decay), 1.0, 0.08);
+        }
+}
+
+TEST (EngineSound, BassLengthensOrShortensTheLowEnd)
+{
+    // The lows are split off by a 500 Hz one-pole inside each line, a gentle split: the 80-200 Hz
+    // band reaches about 1.75 times the middle's decay at +100 (2 by design) and 0.53 at -100 (0.4).
+    const struct
+    {
+        float bass;
+        double lowest, highest;
+    } cases[] { { -100.0f, 0.4, 0.6 }, { 0.0f, 0.9, 1.2 }, { 100.0f, 1.6, 2.0 } };
+
+    for (int space = 0; space < room::numSpaces; ++space)
+        for (const auto& row : cases)
+        {
+            auto c = wetOnly();
+            c.space = (float) space;
+            c.early = 0;
+            c.highs = 100;
+            c.bass = row.bass;
+            const auto ir = impulseResponse (c, 4.5);
+            const double low = measure::reverbTimeSeconds (measure::band (ir.left, 80, 200, 48000.0), 48000.0);
+            const double middle = measure::reverbTimeSeconds (measure::band (ir.left, 1000, 2000, 48000.0), 48000.0);
+            EXPECT_GE (low / middle, row.lowest) << room::spec (space).name << ", bass " << row.bass;
+            EXPECT_LE (low / middle, row.highest) << room::spec (space).name << ", bass " << row.bass;
+        }
+}
+
+TEST (EngineSound, MixIsAnEqualPowerBlend)
+{
+    // With no pre-delay the wet signal is still silent on the impulse's own sample: what comes out
+    // there is the dry share alone.
+    const struct
+    {
+        float mix;
+        float dryShare;
+    } cases[] { { 0, 1.0f }, { 50, 0.70710677f }, { 100, -4.371139e-08f } };
+
+    for (const auto& row : cases)
+    {
+        auto c = wetOnly();
+        c.mix = row.mix;
+        const auto ir = impulseResponse (c, 0.5);
+        EXPECT_FLOAT_EQ (ir.left[0], row.dryShare) << "mix " << row.mix;
+        EXPECT_FLOAT_EQ (ir.right[0], row.dryShare) << "mix " << row.mix;
+    }
+
+    // Mix 0 returns the input exactly while the reverb runs on.
+    juce::Random random (11);
+    std::vector<float> noise (48000);
+    for (auto& x : noise)
+        x = random.nextFloat() - 0.5f;
+    auto c = wetOnly();
+    c.mix = 0;
+    Engine engine;
+    engine.prepare (48000.0);
+    run (engine, std::vector<float> (4800), std::vector<float> (4800), c); // the 30 ms mix glide
+    const auto out = run (engine, noise, noise, c);
+    EXPECT_EQ (out.left, noise);
+    EXPECT_EQ (out.right, noise);
+}
+
+TEST (EngineSound, SpaceSwitchFadesOutClearsAndFadesIn)
+{
+    Engine engine;
+    engine.prepare (48000.0);
+    auto c = wetOnly();
+    c.space = 2; // hall
+    c.decay = 6;
+
+    juce::Random random (4);
+    std::vector<float> noise (24000);
+    for (auto& x : noise)
+        x = random.nextFloat() - 0.5f;
+    run (engine, noise, noise, c);
+    run (engine, noise, noise, c);
+    ASSERT_EQ (engine.activeSpace, 2);
+
+    // Switch to the plate with silence coming in: the hall fades out over 20 ms (960 samples)...
+    c.space = 3;
+    auto out = run (engine, std::vector<float> (4800), std::vector<float> (4800), c, 480);
+    EXPECT_EQ (engine.activeSpace, 3);
+    float before = 0, late = 0;
+    for (int i = 0; i < 480; ++i)
+        before = std::max (before, std::abs (out.left[(size_t) i]));
+    for (size_t i = 3000; i < out.left.size(); ++i)
+        late = std::max (late, std::abs (out.left[i]));
+    EXPECT_GT (before, 0.01f);
+
+    // ...and the plate starts from empty memories: nothing of the six-second hall survives once
+    // the wet low cut (which belongs to no space) has let go of its last few milliseconds.
+    EXPECT_LT (late, 1e-6f);
+    EXPECT_FLOAT_EQ (engine.spaceFade, 1.0f);
+}
+
+TEST (EngineSound, SendEqShapesTheWetSpectrumInBothPositions)
+{
+    const auto bandsDb = [] (float sendEq, float position)
+    {
+        auto c = wetOnly();
+        c.sendEq = sendEq;
+        c.sendEqPost = position;
+        c.decay = 1.0f;
+        Engine engine;
+        engine.prepare (48000.0);
+        juce::Random random (8);
+        std::vector<float> noise (96000);
+        for (auto& x : noise)
+            x = random.nextFloat() - 0.5f;
+        const auto out = run (engine, noise, noise, c).left;
+        return std::array<double, 3> { measure::energyDb (measure::band (out, 40, 100, 48000.0)),
+                                       measure::energyDb (measure::band (out, 700, 900, 48000.0)),
+                                       measure::energyDb (measure::band (out, 10000, 16000, 48000.0)) };
+    };
+
+    for (float position : { 0.0f, 1.0f })
+    {
+        SCOPED_TRACE (position > 0.5f ? "post" : "pre");
+        const auto off = bandsDb (0, position);
+        const auto lowCut = bandsDb (1, position);
+        const auto highCut = bandsDb (2, position);
+        const auto both = bandsDb (3, position);
+        const auto dip = bandsDb (4, position);
+
+        EXPECT_LT (lowCut[0] - off[0], -6.0);  // the 150 Hz high-pass
+        EXPECT_NEAR (lowCut[2] - off[2], 0.0, 1.0);
+        EXPECT_LT (highCut[2] - off[2], -10.0); // the 5.5 kHz low-pass
+        EXPECT_NEAR (highCut[0] - off[0], 0.0, 1.0);
+        EXPECT_LT (both[0] - off[0], -6.0);
+        EXPECT_LT (both[2] - off[2], -10.0);
+        EXPECT_NEAR (dip[1] - both[1], -5.0, 1.5); // the 800 Hz dip of 6 dB, averaged over its band
+    }
+}
+
+TEST (EngineSound, MonoPlaysTheLeftOfAStereoPairFedTheSameSignal)
+{
+    juce::Random random (2);
+    std::vector<float> noise (20000);
+    for (auto& x : noise)
+        x = random.nextFloat() - 0.5f;
+
+    Engine stereo, mono;
+    stereo.prepare (44100.0);
+    mono.prepare (44100.0);
+    room::Controls c;
+    c.space = 1;
+    EXPECT_EQ (run (mono, noise, {}, c).left, run (stereo, noise, noise, c).left);
+}
+
+TEST (EngineSound, PreparingAgainSilencesTheTailAndStartsOver)
+{
+    juce::Random random (6);
+    std::vector<float> noise (20000);
+    for (auto& x : noise)
+        x = random.nextFloat() - 0.5f;
+
+    Engine engine;
+    room::Controls c;
+    c.space = 2;
+    c.size = 80;
+    engine.prepare (48000.0);
+    const auto first = run (engine, noise, noise, c);
+    run (engine, noise, noise, c); // ringing now
+    engine.prepare (48000.0);
+    const auto second = run (engine, noise, noise, c);
+    EXPECT_EQ (first.left, second.left);
+    EXPECT_EQ (first.right, second.right);
+}
+
+TEST (EngineModulation, IsTheSameAfterADayOfProcessing)
+{
+    // A day at 48 kHz, advanced sample by sample as the engine does; the clock wraps every 100 s
+    // so the float time the sines see keeps its precision.
+    constexpr double rate = 48000.0;
+    double clock = 0.0;
+    for (long long i = 0; i < 24LL * 3600 * 48000; ++i)
+        Engine::advanceModClock (clock, 1.0 / rate);
+
+    float largestDifference = 0.0f;
+    double start = 0.0;
+    for (int i = 0; i < 48000; ++i)
+    {
+        for (int line = 0; line < Engine::numLines; ++line)
+            largestDifference = std::max (largestDifference,
+                                          std::abs (Engine::modulation (line, clock) - Engine::modulation (line, start)));
+        Engine::advanceModClock (clock, 1.0 / rate);
+        Engine::advanceModClock (start, 1.0 / rate);
+    }
+    EXPECT_LT (largestDifference, 1e-3f); // 1e-3 of the swing: a thousandth of 1.2 ms at most
+}
