@@ -1,0 +1,75 @@
+// The algorithmic reverb's processBlock at 48 kHz stereo on noise, beside JUCE's Freeverb on the
+// same blocks in the same run: compare the ratio, not the absolute times.
+
+#include "PluginProcessor.h"
+
+#include <benchmark/benchmark.h>
+
+namespace
+{
+constexpr double sampleRate = 48000.0;
+
+juce::AudioBuffer<float> noiseBlock (int blockSize)
+{
+    juce::Random random (1);
+    juce::AudioBuffer<float> block (2, blockSize);
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = 0; i < blockSize; ++i)
+            block.setSample (ch, i, 0.25f * (random.nextFloat() - 0.5f));
+    return block;
+}
+
+/** Samples per second; a 48 kHz stereo stream at one core's full load would read 48k/s. */
+void reportLoad (benchmark::State& state, int blockSize)
+{
+    state.SetItemsProcessed (state.iterations() * blockSize);
+}
+
+void algorithmic (benchmark::State& state)
+{
+    const int space = (int) state.range (0);
+    const int blockSize = (int) state.range (1);
+
+    RoomAudioProcessor processor;
+    auto& param = *processor.parameters.getParameter ("space");
+    param.setValueNotifyingHost (param.convertTo0to1 ((float) space));
+    processor.prepareToPlay (sampleRate, blockSize);
+
+    const auto source = noiseBlock (blockSize);
+    juce::AudioBuffer<float> block (2, blockSize);
+    juce::MidiBuffer midi;
+    for (int i = 0; i < 200; ++i) // past the space fade and the glides
+    {
+        block.makeCopyOf (source, true);
+        processor.processBlock (block, midi);
+    }
+
+    for (auto _ : state)
+    {
+        block.makeCopyOf (source, true);
+        processor.processBlock (block, midi);
+        benchmark::DoNotOptimize (block.getReadPointer (0));
+    }
+    reportLoad (state, blockSize);
+}
+
+void freeverb (benchmark::State& state)
+{
+    const int blockSize = (int) state.range (1);
+    juce::Reverb reverb;
+    reverb.setSampleRate (sampleRate);
+
+    const auto source = noiseBlock (blockSize);
+    juce::AudioBuffer<float> block (2, blockSize);
+    for (auto _ : state)
+    {
+        block.makeCopyOf (source, true);
+        reverb.processStereo (block.getWritePointer (0), block.getWritePointer (1), blockSize);
+        benchmark::DoNotOptimize (block.getReadPointer (0));
+    }
+    reportLoad (state, blockSize);
+}
+} // namespace
+
+BENCHMARK (freeverb)->ArgsProduct ({ { 0 }, { 64, 512 } })->ArgNames ({ "peer", "block" });
+BENCHMARK (algorithmic)->ArgsProduct ({ { 0, 1, 2, 3 }, { 64, 512 } })->ArgNames ({ "space", "block" });
