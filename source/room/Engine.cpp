@@ -33,8 +33,10 @@ float readLinear (const std::vector<float>& ring, int write, float d) noexcept
     float pos = (float) write - d;
     if (pos < 0.0f)
         pos += (float) length;
-    const int i0 = (int) pos;
+    int i0 = (int) pos;
     const float f = pos - (float) i0;
+    if (i0 >= length) // a position a hair below zero can round up to the length itself
+        i0 -= length;
     const int i1 = i0 + 1 >= length ? 0 : i0 + 1;
     return (1.0f - f) * ring[(size_t) i0] + f * ring[(size_t) i1];
 }
