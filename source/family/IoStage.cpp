@@ -142,13 +142,27 @@ double IoStage::Weigher::power (const juce::AudioBuffer<float>& buffer, double r
     if (numSamples <= 0 || numChannels <= 0)
         return 0.0;
 
+    // Both channels in one pass: two independent filter chains keep the processor busy.
     double sum = 0.0;
-    for (int ch = 0; ch < numChannels; ++ch)
+    const float* first = buffer.getReadPointer (0);
+    if (numChannels == 2)
     {
-        const float* samples = buffer.getReadPointer (ch);
+        const float* second = buffer.getReadPointer (1);
+        double sumSecond = 0.0;
         for (int i = 0; i < numSamples; ++i)
         {
-            const double y = highPass.process (shelf.process (samples[i], ch), ch);
+            const double y0 = highPass.process (shelf.process (first[i], 0), 0);
+            const double y1 = highPass.process (shelf.process (second[i], 1), 1);
+            sum += y0 * y0;
+            sumSecond += y1 * y1;
+        }
+        sum += sumSecond;
+    }
+    else
+    {
+        for (int i = 0; i < numSamples; ++i)
+        {
+            const double y = highPass.process (shelf.process (first[i], 0), 0);
             sum += y * y;
         }
     }

@@ -4,7 +4,9 @@
 #include "room/Spec.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 namespace room
 {
@@ -41,25 +43,6 @@ float readLinear (const std::vector<float>& ring, int write, float d) noexcept
     return (1.0f - f) * ring[(size_t) i0] + f * ring[(size_t) i1];
 }
 
-/** Four-point Hermite read at fractional position r of a ring. */
-float readHermite (const std::vector<float>& ring, float r) noexcept
-{
-    const int length = (int) ring.size();
-    int i0 = (int) r;
-    const float f = std::max (0.0f, r - (float) i0);
-    if (i0 >= length)
-        i0 -= length;
-
-    const auto at = [&] (int i) { return ring[(size_t) (i < 0 ? i + length : (i >= length ? i - length : i))]; };
-    const float xm = at (i0 - 1), x0 = at (i0), x1 = at (i0 + 1), x2 = at (i0 + 2);
-    const float c = 0.5f * (x1 - xm);
-    const float v = x0 - x1;
-    const float w = c + v;
-    const float a = w + v + 0.5f * (x2 - x0);
-    const float b = w + a;
-    return ((a * f - b) * f + c) * f + x0;
-}
-
 /** The send EQ: each stage always runs and is faded in by its weight. */
 float sendEq (SendEq& eq, float x, int channel, float lowCut, float highCut, float dip) noexcept
 {
@@ -90,6 +73,7 @@ void hadamard16 (float* x) noexcept
 }
 } // namespace
 
+
 const std::array<float, Engine::numLines> Engine::modRate { 0.17f, 0.23f, 0.29f, 0.31f, 0.37f, 0.41f, 0.43f, 0.47f,
                                                             0.53f, 0.59f, 0.61f, 0.67f, 0.71f, 0.73f, 0.79f, 0.83f };
 const std::array<float, Engine::numLines> Engine::modPhase { 0.0f, 0.8f, 1.7f, 2.4f, 3.1f, 3.9f, 4.6f, 5.5f,
@@ -100,6 +84,47 @@ float Engine::modulation (int line, double clockSeconds) noexcept
     return std::sin (modRate[(size_t) line] * (float) clockSeconds * twoPi + modPhase[(size_t) line]);
 }
 
+//==============================================================================
+void Engine::Line::resize (int newLength)
+{
+    length = newLength;
+    memory.assign ((size_t) newLength + 3, 0.0f);
+}
+
+void Engine::Line::clear() noexcept
+{
+    zero (memory);
+}
+
+void Engine::Line::write (int index, float value) noexcept
+{
+    // Sample i lives at i + 1; sample length - 1 also at 0, samples 0 and 1 also past the end.
+    memory[(size_t) index + 1] = value;
+    if (index == length - 1)
+        memory[0] = value;
+    if (index < 2)
+        memory[(size_t) (length + 1 + index)] = value;
+}
+
+void Engine::EarlyRing::resize (int newLength)
+{
+    length = newLength;
+    memory.assign ((size_t) (newLength + maxChunk + 1), 0.0f);
+}
+
+void Engine::EarlyRing::clear() noexcept
+{
+    zero (memory);
+}
+
+void Engine::EarlyRing::write (int index, float value) noexcept
+{
+    memory[(size_t) index] = value;
+    if (index <= maxChunk)
+        memory[(size_t) (index + length)] = value;
+}
+
+//==============================================================================
 void Engine::prepare (double newSampleRate)
 {
     const double sr = newSampleRate;
@@ -133,18 +158,24 @@ void Engine::prepare (double newSampleRate)
     }
 
     for (auto& line : lines)
-        line.assign ((size_t) lineBufferLength, 0.0f);
+        line.resize (lineBufferLength);
 
     // Per-line allpasses from 2.9 ms to 11.15 ms.
     for (int i = 0; i < numLines; ++i)
     {
         lineAllpassLength[i] = primeAllpassLength ((2.9 + 0.55 * i) * 0.001 * sr);
         lineAllpass[(size_t) i].assign ((size_t) lineAllpassLength[i], 0.0f);
+
+        // One sample's turn of each modulation sine.
+        const double step = juce::MathConstants<double>::twoPi * modRate[(size_t) i] / sr;
+        stepSin[i] = (float) std::sin (step);
+        stepCos[i] = (float) std::cos (step);
     }
 
+    // A chunk longer than the reach, so that writing a whole chunk before reading it loses nothing.
     for (auto& channel : earlyBuffers)
         for (auto& band : channel)
-            band.assign ((size_t) earlyBufferLength, 0.0f);
+            band.resize (earlyBufferLength + maxChunk);
 
     predelayLength = (int) std::ceil (0.25 * sr) + 8; // the parameter's 250 ms
     tailDelayLength = (int) std::ceil (0.06 * sr) + 8;
@@ -186,18 +217,19 @@ void Engine::prepare (double newSampleRate)
     start (dipAmount, 0.03, 0.0f);
 
     requestedSpace = activeSpace = 0;
+    lastMix = -1.0f;
     reset();
 }
 
 void Engine::reset() noexcept
 {
     for (auto& line : lines)
-        zero (line);
+        line.clear();
     for (auto& allpass : lineAllpass)
         zero (allpass);
     for (auto& channel : earlyBuffers)
         for (auto& band : channel)
-            zero (band);
+            band.clear();
     for (int c = 0; c < 2; ++c)
     {
         zero (predelayBuffers[c]);
@@ -210,7 +242,8 @@ void Engine::reset() noexcept
     }
 
     modClock = 0;
-    lineWrite = earlyWrite = predelayWrite = tailDelayWrite = 0;
+    syncModulation();
+    lineWrite = earlyWrite = earlyRingWrite = predelayWrite = tailDelayWrite = 0;
     for (auto* eq : { &preEq, &postEq })
         for (auto& stage : *eq)
             stage.clear();
@@ -229,12 +262,12 @@ void Engine::switchSpace() noexcept
     // The new space starts from empty memories; the pre-delay, the early band states and the wet
     // low cut carry on, since they do not belong to a space.
     for (auto& line : lines)
-        zero (line);
+        line.clear();
     for (auto& allpass : lineAllpass)
         zero (allpass);
     for (auto& channel : earlyBuffers)
         for (auto& band : channel)
-            zero (band);
+            band.clear();
     for (int c = 0; c < 2; ++c)
         zero (tailDelay[c]);
     for (int j = 0; j < maxDiffusers; ++j)
@@ -245,6 +278,19 @@ void Engine::switchSpace() noexcept
     sampleCounter = 0;
     std::fill (std::begin (bassState), std::end (bassState), 0.0f);
     std::fill (std::begin (highState), std::end (highState), 0.0f);
+}
+
+void Engine::syncModulation() noexcept
+{
+    // The sines turn by rotation between control-rate updates and are set exactly at each one,
+    // so rounding never accumulates past 32 samples.
+    const auto t = (float) modClock;
+    for (int i = 0; i < numLines; ++i)
+    {
+        const float phase = modRate[(size_t) i] * t * twoPi + modPhase[(size_t) i];
+        modSin[i] = std::sin (phase);
+        modCos[i] = std::cos (phase);
+    }
 }
 
 void Engine::updateControlRate (float s, float decaySeconds, float bass, float highs) noexcept
@@ -275,34 +321,6 @@ void Engine::updateControlRate (float s, float decaySeconds, float bass, float h
     highCoef = 1.0f - std::exp (-twoPi * std::min (0.45f * sr, cutoffHz) / sr);
 }
 
-void Engine::earlyStep (float pL, float pR, float s, float& eL, float& eR) noexcept
-{
-    const float p[2] { pL, pR };
-    for (int c = 0; c < 2; ++c)
-    {
-        // Band 0 full, band 1 through a 4 kHz one-pole, band 2 through 4 kHz and twice 2 kHz.
-        float* state = earlyState[c];
-        state[0] += (p[c] - state[0]) * earlyCoef1;
-        state[1] += (state[0] - state[1]) * earlyCoef2;
-        state[2] += (state[1] - state[2]) * earlyCoef2;
-        earlyBuffers[c][0][(size_t) earlyWrite] = p[c];
-        earlyBuffers[c][1][(size_t) earlyWrite] = state[0];
-        earlyBuffers[c][2][(size_t) earlyWrite] = state[2];
-    }
-
-    const float sr = (float) sampleRate;
-    const float maxDelay = (float) (earlyBufferLength - 2);
-    float out[2] { 0.0f, 0.0f };
-    for (const auto& tap : taps[(size_t) activeSpace])
-    {
-        const float d = std::clamp (tap.time * s * sr, 0.0f, maxDelay);
-        const int band = tap.order == 1 ? 0 : (tap.order <= 3 ? 1 : 2);
-        out[tap.path & 1] += readLinear (earlyBuffers[tap.path >> 1][band], earlyWrite, d) * tap.gain;
-    }
-    eL = out[0];
-    eR = out[1];
-}
-
 void Engine::tailStep (float pL, float pR, float s, float mod, float& tL, float& tR) noexcept
 {
     const Spec& sp = spec (activeSpace);
@@ -329,34 +347,72 @@ void Engine::tailStep (float pL, float pR, float s, float mod, float& tL, float&
         }
     }
 
+    // The sixteen lines side by side: each loop below runs across the lines, so the compiler can
+    // keep them in vector registers; only the reads and writes at each line's own position are scalar.
+    constexpr float depthFactor[numLines] { 0.6f, 0.8f, 1.0f, 0.7f, 0.9f, 0.6f, 0.8f, 1.0f,
+                                            0.7f, 0.9f, 0.6f, 0.8f, 1.0f, 0.7f, 0.9f, 0.6f };
     const float depth = mod * sp.modDepth * 0.0012f * sr;
-    float o[numLines];
+    const int* lengths = lineLength[activeSpace];
+    const float writePos = (float) lineWrite;
+    const float ringLength = (float) lineBufferLength;
+
+    alignas (16) float frac[numLines], y[numLines], xm[numLines], x0[numLines], x1[numLines], x2[numLines];
+    alignas (16) int index[numLines];
+
+    const int ringLengthSamples = lineBufferLength;
+    for (int i = 0; i < numLines; ++i)
+    {
+        const float d = std::max ((float) lengths[i] * s + modSin[i] * depthFactor[i] * depth, 4.0f);
+        const float back = writePos - d;
+        const float r = back + (back < 0.0f ? ringLength : 0.0f); // d is always shorter than the ring
+        const int i0 = (int) r;
+        frac[i] = std::max (0.0f, r - (float) i0);
+        index[i] = i0 - (i0 >= ringLengthSamples ? ringLengthSamples : 0);
+    }
 
     for (int i = 0; i < numLines; ++i)
     {
-        const float depthFactor = 0.6f + 0.1f * (float) ((7 * i % 256) % 5);
-        const float sine = modulation (i, modClock);
-        const float d = std::max ((float) lineLength[activeSpace][i] * s + sine * depthFactor * depth, 4.0f);
+        const float* p = lines[(size_t) i].fourPointsFrom (index[i]);
+        xm[i] = p[0];
+        x0[i] = p[1];
+        x1[i] = p[2];
+        x2[i] = p[3];
+    }
 
-        float r = (float) lineWrite - d;
-        while (r < 0.0f)
-            r += (float) lineBufferLength;
-        float y = readHermite (lines[(size_t) i], r);
+    // Four-point Hermite interpolation.
+    for (int i = 0; i < numLines; ++i)
+    {
+        const float c = 0.5f * (x1[i] - xm[i]);
+        const float v = x0[i] - x1[i];
+        const float w = c + v;
+        const float a = w + v + 0.5f * (x2[i] - x0[i]);
+        const float b = w + a;
+        y[i] = ((a * frac[i] - b) * frac[i] + c) * frac[i] + x0[i];
+    }
 
-        auto& allpass = lineAllpass[(size_t) i];
-        float& slot = allpass[(size_t) lineAllpassPos[i]];
-        const float m = slot;
-        const float u = y - 0.5f * m;
-        slot = u;
-        y = m + 0.5f * u;
-        if (++lineAllpassPos[i] >= lineAllpassLength[i])
-            lineAllpassPos[i] = 0;
+    alignas (16) float held[numLines];
+    for (int i = 0; i < numLines; ++i)
+        held[i] = lineAllpass[(size_t) i][(size_t) lineAllpassPos[i]];
+
+    alignas (16) float o[numLines];
+    for (int i = 0; i < numLines; ++i)
+    {
+        const float u = y[i] - 0.5f * held[i];
+        x0[i] = u; // reused as the allpass's new memory
+        const float a = held[i] + 0.5f * u;
 
         // Two bands: below 500 Hz the line is corrected towards its own decay; then the highs roll off.
-        bassState[i] += (y - bassState[i]) * bassCoef;
-        const float z = y + bassState[i] * bassBoost[i];
+        bassState[i] += (a - bassState[i]) * bassCoef;
+        const float z = a + bassState[i] * bassBoost[i];
         highState[i] += (z - highState[i]) * highCoef;
         o[i] = highState[i] * lineGain[i];
+    }
+
+    for (int i = 0; i < numLines; ++i)
+    {
+        lineAllpass[(size_t) i][(size_t) lineAllpassPos[i]] = x0[i];
+        if (++lineAllpassPos[i] >= lineAllpassLength[i])
+            lineAllpassPos[i] = 0;
     }
 
     float left = 0.0f, right = 0.0f;
@@ -368,11 +424,261 @@ void Engine::tailStep (float pL, float pR, float s, float mod, float& tL, float&
     tL = tailNorm * left;
     tR = tailNorm * right;
 
-    float mixed[numLines];
-    std::copy (o, o + numLines, mixed);
-    hadamard16 (mixed);
+    hadamard16 (o);
     for (int i = 0; i < numLines; ++i)
-        lines[(size_t) i][(size_t) lineWrite] = mixed[i] + 0.3f * inputSign (i) * x[i & 1];
+        lines[(size_t) i].write (lineWrite, o[i] + 0.3f * inputSign (i) * x[i & 1]);
+
+    for (int i = 0; i < numLines; ++i)
+    {
+        const float sine = modSin[i], cosine = modCos[i];
+        modSin[i] = sine * stepCos[i] + cosine * stepSin[i];
+        modCos[i] = cosine * stepCos[i] - sine * stepSin[i];
+    }
+}
+
+namespace
+{
+/** Where a tap reads, in the single-precision arithmetic of a plain per-sample read: the position
+    write - d on a ring of the reach's length, its older neighbour's age, and the weight of the
+    newer one. Rounding the position in float moves the weight by up to half a float step; keeping
+    that rounding keeps the engine sample for sample with the plain version. */
+struct TapRead
+{
+    int olderAge;    // samples behind the write position
+    float newWeight; // 0..1
+};
+
+TapRead tapRead (int write, float d, int reach) noexcept
+{
+    const float unwrapped = (float) write - d;
+    const float pos = unwrapped < 0.0f ? unwrapped + (float) reach : unwrapped;
+    const int older = std::min ((int) pos, reach - 1); // a position rounded up to the length reads index 0 as the newer
+    return { write >= older ? write - older : write - older + reach, pos - (float) older };
+}
+
+/** The first sample after n whose position rounds differently. x = write - d exactly, at sample n.
+    The float rounding of a position depends only on the binades its arithmetic passes through,
+    so the weight holds until x (or x + reach, where x is negative) crosses a power of two or zero. */
+int roundingRunEnd (double x, int n, int reach) noexcept
+{
+    // For v >= 1: the power of two that ends v's binade, read off its exponent bits.
+    const auto binadeEnd = [] (double v)
+    {
+        const auto exponent = (int) ((std::bit_cast<uint64_t> (v) >> 52) & 0x7ff) - 1023;
+        return std::bit_cast<double> ((uint64_t) (exponent + 1 + 1023) << 52);
+    };
+    const auto after = [n] (double samples) { return n + std::max (1, (int) samples); };
+
+    if (x < 1.0 && x >= 0.0)
+        return n + 1;
+    if (x >= 1.0)
+        return after (std::ceil (binadeEnd (x) - x));
+
+    const double magnitude = -x, pos = x + reach;
+    if (magnitude < 1.0)
+        return n + 1;
+    return std::min ({ after (std::floor (magnitude - binadeEnd (magnitude) / 2.0) + 1.0), // |x| leaves its binade
+                       after (std::ceil (binadeEnd (pos) - pos)),                         // x + reach enters the next
+                       after (std::ceil (magnitude)) });                                  // x reaches zero
+}
+} // namespace
+
+void Engine::sumEarlyReflections (int firstWrite, int firstRingWrite, int length) noexcept
+{
+    for (auto& channel : chunk.early)
+        std::fill (channel, channel + length, 0.0f);
+
+    const float sr = (float) sampleRate;
+    const float maxDelay = (float) (earlyBufferLength - 2);
+    const int ringLength = earlyBuffers[0][0].length;
+    const float* sizes = chunk.sizeFactor;
+    const bool steadySize = std::all_of (sizes, sizes + length, [s = sizes[0]] (float v) { return v == s; });
+    const int writeWrapsAt = earlyBufferLength - firstWrite; // the first sample whose write index is 0 again
+
+    const auto writeAt = [&] (int n) { return firstWrite + n < earlyBufferLength ? firstWrite + n : firstWrite + n - earlyBufferLength; };
+    const auto source = [&] (const float* ring, int n, int olderAge)
+    {
+        int index = firstRingWrite + n - olderAge;
+        index = index >= ringLength ? index - ringLength : (index < 0 ? index + ringLength : index);
+        return ring + index; // the mirror past the end keeps a chunk's run contiguous
+    };
+
+    for (const auto& tap : taps[(size_t) activeSpace])
+    {
+        const int band = tap.order == 1 ? 0 : (tap.order <= 3 ? 1 : 2); // later reflections sound darker
+        const float* ring = earlyBuffers[tap.path >> 1][band].memory.data();
+        float* out = chunk.early[tap.path & 1];
+
+        if (steadySize)
+        {
+            // The delay holds still, so the neighbours' weights hold for runs of samples: each run
+            // reads the ring contiguously.
+            const float d = std::clamp (tap.time * sizes[0] * sr, 0.0f, maxDelay);
+            for (int n = 0; n < length;)
+            {
+                const int write = writeAt (n);
+                const int wrapLimit = n < writeWrapsAt ? writeWrapsAt : length;
+                const int end = std::min ({ length, wrapLimit, roundingRunEnd ((double) write - d, n, earlyBufferLength) });
+                const auto read = tapRead (write, d, earlyBufferLength);
+                const float newer = read.newWeight, older = 1.0f - newer;
+                const float* src = source (ring, n, read.olderAge) - n;
+                for (int k = n; k < end; ++k)
+                    out[k] += (older * src[k] + newer * src[k + 1]) * tap.gain;
+                n = end;
+            }
+        }
+        else
+        {
+            for (int n = 0; n < length; ++n)
+            {
+                const float d = std::clamp (tap.time * sizes[n] * sr, 0.0f, maxDelay);
+                const auto read = tapRead (writeAt (n), d, earlyBufferLength);
+                const float* src = source (ring, n, read.olderAge);
+                out[n] += ((1.0f - read.newWeight) * src[0] + read.newWeight * src[1]) * tap.gain;
+            }
+        }
+    }
+}
+
+int Engine::chunkLength (int wanted, float fadeStep) const noexcept
+{
+    // A space switch may only fall on a chunk's first sample: the early pass plays one space per chunk.
+    if (requestedSpace == activeSpace)
+        return wanted;
+
+    float fade = spaceFade;
+    for (int n = 0; n < wanted; ++n)
+    {
+        fade -= fadeStep;
+        if (fade <= 0.0f)
+            return n == 0 ? wanted : n;
+    }
+    return wanted;
+}
+
+void Engine::processChunk (float* left, float* right, int length, float fadeStep) noexcept
+{
+    const float sr = (float) sampleRate;
+    const float maxPredelay = (float) (predelayLength - 2);
+    const int firstEarlyWrite = earlyWrite, firstEarlyRingWrite = earlyRingWrite;
+    const int earlyRingLength = earlyBuffers[0][0].length;
+
+    for (int n = 0; n < length; ++n)
+    {
+        if (requestedSpace != activeSpace)
+        {
+            spaceFade -= fadeStep;
+            if (spaceFade <= 0.0f)
+            {
+                spaceFade = 0.0f;
+                activeSpace = requestedSpace;
+                switchSpace();
+            }
+        }
+        else if (spaceFade < 1.0f)
+        {
+            spaceFade = std::min (1.0f, spaceFade + fadeStep);
+        }
+        chunk.fade[n] = spaceFade;
+
+        const float s = smoothed.size.getNextValue();
+        const float decaySeconds = smoothed.decay.getNextValue();
+        const float bass = smoothed.bass.getNextValue();
+        const float highs = smoothed.highs.getNextValue();
+        chunk.earlyGain[n] = smoothed.early.getNextValue() * spec (activeSpace).earlyLevel;
+        const float mod = smoothed.mod.getNextValue();
+        chunk.mix[n] = smoothed.mix.getNextValue();
+        const float predelayMs = smoothed.predelay.getNextValue();
+        chunk.sizeFactor[n] = s;
+
+        if ((sampleCounter & 31) == 0)
+        {
+            updateControlRate (s, decaySeconds, bass, highs);
+            syncModulation();
+        }
+        sampleCounter = (sampleCounter + 1) & 31;
+
+        const float dryL = left[n];
+        const float dryR = right != nullptr ? right[n] : dryL;
+        chunk.dry[0][n] = dryL;
+        chunk.dry[1][n] = dryR;
+        float xL = dryL, xR = dryR;
+
+        if (! eqPost)
+        {
+            const float lowCut = lowCutAmount.getNextValue(), highCut = highCutAmount.getNextValue(),
+                        dip = dipAmount.getNextValue();
+            xL = sendEq (preEq, xL, 0, lowCut, highCut, dip);
+            xR = sendEq (preEq, xR, 1, lowCut, highCut, dip);
+        }
+
+        predelayBuffers[0][(size_t) predelayWrite] = xL;
+        predelayBuffers[1][(size_t) predelayWrite] = xR;
+        const float predelay = std::clamp (predelayMs * 0.001f * sr, 0.0f, maxPredelay);
+        const float p[2] { readLinear (predelayBuffers[0], predelayWrite, predelay),
+                           readLinear (predelayBuffers[1], predelayWrite, predelay) };
+
+        // Three bands for the early reflections: full, through a 4 kHz one-pole, and through that
+        // and two 2 kHz one-poles.
+        for (int c = 0; c < 2; ++c)
+        {
+            float* state = earlyState[c];
+            state[0] += (p[c] - state[0]) * earlyCoef1;
+            state[1] += (state[0] - state[1]) * earlyCoef2;
+            state[2] += (state[1] - state[2]) * earlyCoef2;
+            earlyBuffers[c][0].write (earlyRingWrite, p[c]);
+            earlyBuffers[c][1].write (earlyRingWrite, state[0]);
+            earlyBuffers[c][2].write (earlyRingWrite, state[2]);
+        }
+
+        tailStep (p[0], p[1], s, mod, chunk.tail[0][n], chunk.tail[1][n]);
+
+        if (++lineWrite >= lineBufferLength)
+            lineWrite = 0;
+        if (++earlyWrite >= earlyBufferLength)
+            earlyWrite = 0;
+        if (++earlyRingWrite >= earlyRingLength)
+            earlyRingWrite = 0;
+        if (++predelayWrite >= predelayLength)
+            predelayWrite = 0;
+        if (++tailDelayWrite >= tailDelayLength)
+            tailDelayWrite = 0;
+        advanceModClock (modClock, 1.0 / sampleRate);
+    }
+
+    sumEarlyReflections (firstEarlyWrite, firstEarlyRingWrite, length);
+
+    constexpr float halfPi = 1.5707963267948966f;
+    for (int n = 0; n < length; ++n)
+    {
+        float w[2];
+        for (int c = 0; c < 2; ++c)
+        {
+            w[c] = chunk.tail[c][n] + chunk.earlyGain[n] * chunk.early[c][n];
+            dcState[c] += (w[c] - dcState[c]) * dcCoef; // the wet low cut at 60 Hz
+            w[c] -= dcState[c];
+            w[c] *= chunk.fade[n];
+        }
+
+        if (eqPost)
+        {
+            const float lowCut = lowCutAmount.getNextValue(), highCut = highCutAmount.getNextValue(),
+                        dip = dipAmount.getNextValue();
+            w[0] = sendEq (postEq, w[0], 0, lowCut, highCut, dip);
+            w[1] = sendEq (postEq, w[1], 1, lowCut, highCut, dip);
+        }
+
+        // Equal power; the gains are recomputed only while the mix glides.
+        if (chunk.mix[n] != lastMix)
+        {
+            lastMix = chunk.mix[n];
+            wetGain = std::sin (lastMix * halfPi);
+            dryGain = std::cos (lastMix * halfPi);
+        }
+        left[n] = w[0] * wetGain + chunk.dry[0][n] * dryGain;
+        if (right != nullptr)
+            right[n] = w[1] * wetGain + chunk.dry[1][n] * dryGain;
+    }
 }
 
 void Engine::process (float* left, float* right, int numSamples, const Controls& c) noexcept
@@ -394,92 +700,11 @@ void Engine::process (float* left, float* right, int numSamples, const Controls&
     smoothed.mix.setTargetValue (c.mix < 0.0f ? 0.0f : std::min (c.mix, 100.0f) * 0.01f);
 
     const float fadeStep = (float) (1.0 / (0.02 * sampleRate)); // 20 ms
-    const float sr = (float) sampleRate;
-    const float maxPredelay = (float) (predelayLength - 2);
-    const float halfPi = 1.5707963267948966f;
-
-    for (int n = 0; n < numSamples; ++n)
+    for (int done = 0; done < numSamples;)
     {
-        if (requestedSpace != activeSpace)
-        {
-            spaceFade -= fadeStep;
-            if (spaceFade <= 0.0f)
-            {
-                spaceFade = 0.0f;
-                activeSpace = requestedSpace;
-                switchSpace();
-            }
-        }
-        else if (spaceFade < 1.0f)
-        {
-            spaceFade = std::min (1.0f, spaceFade + fadeStep);
-        }
-
-        const float s = smoothed.size.getNextValue();
-        const float decaySeconds = smoothed.decay.getNextValue();
-        const float bass = smoothed.bass.getNextValue();
-        const float highs = smoothed.highs.getNextValue();
-        const float earlyGain = smoothed.early.getNextValue() * spec (activeSpace).earlyLevel;
-        const float mod = smoothed.mod.getNextValue();
-        const float mix = smoothed.mix.getNextValue();
-        const float predelayMs = smoothed.predelay.getNextValue();
-
-        if ((sampleCounter & 31) == 0)
-            updateControlRate (s, decaySeconds, bass, highs);
-        sampleCounter = (sampleCounter + 1) & 31;
-
-        const float dryL = left[n];
-        const float dryR = right != nullptr ? right[n] : dryL;
-        float xL = dryL, xR = dryR;
-
-        if (! eqPost)
-        {
-            const float lowCut = lowCutAmount.getNextValue(), highCut = highCutAmount.getNextValue(),
-                        dip = dipAmount.getNextValue();
-            xL = sendEq (preEq, xL, 0, lowCut, highCut, dip);
-            xR = sendEq (preEq, xR, 1, lowCut, highCut, dip);
-        }
-
-        predelayBuffers[0][(size_t) predelayWrite] = xL;
-        predelayBuffers[1][(size_t) predelayWrite] = xR;
-        const float predelay = std::clamp (predelayMs * 0.001f * sr, 0.0f, maxPredelay);
-        const float pL = readLinear (predelayBuffers[0], predelayWrite, predelay);
-        const float pR = readLinear (predelayBuffers[1], predelayWrite, predelay);
-
-        float eL, eR, tL, tR;
-        earlyStep (pL, pR, s, eL, eR);
-        tailStep (pL, pR, s, mod, tL, tR);
-
-        float w[2] { tL + earlyGain * eL, tR + earlyGain * eR };
-        for (int ch = 0; ch < 2; ++ch)
-        {
-            dcState[ch] += (w[ch] - dcState[ch]) * dcCoef;
-            w[ch] -= dcState[ch];
-            w[ch] *= spaceFade;
-        }
-
-        if (eqPost)
-        {
-            const float lowCut = lowCutAmount.getNextValue(), highCut = highCutAmount.getNextValue(),
-                        dip = dipAmount.getNextValue();
-            w[0] = sendEq (postEq, w[0], 0, lowCut, highCut, dip);
-            w[1] = sendEq (postEq, w[1], 1, lowCut, highCut, dip);
-        }
-
-        const float wetGain = std::sin (mix * halfPi), dryGain = std::cos (mix * halfPi);
-        left[n] = w[0] * wetGain + dryL * dryGain;
-        if (right != nullptr)
-            right[n] = w[1] * wetGain + dryR * dryGain;
-
-        if (++lineWrite >= lineBufferLength)
-            lineWrite = 0;
-        if (++earlyWrite >= earlyBufferLength)
-            earlyWrite = 0;
-        if (++predelayWrite >= predelayLength)
-            predelayWrite = 0;
-        if (++tailDelayWrite >= tailDelayLength)
-            tailDelayWrite = 0;
-        advanceModClock (modClock, 1.0 / sampleRate);
+        const int length = chunkLength (std::min (maxChunk, numSamples - done), fadeStep);
+        processChunk (left + done, right != nullptr ? right + done : nullptr, length, fadeStep);
+        done += length;
     }
 }
 } // namespace room

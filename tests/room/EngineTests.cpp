@@ -74,8 +74,8 @@ TEST (EnginePreparation, LineLengthsAreThePrimesOfTheDesign)
                    (std::vector<int> { 251, 419, 587, 859, 1187, 1531 }));
     }
 
-    EXPECT_EQ (engine.lines[0].size(), 9783u);
-    EXPECT_EQ (engine.earlyBuffers[1][2].size(), 11864u);
+    EXPECT_EQ (engine.lineBufferLength, 9783);
+    EXPECT_EQ (engine.earlyBufferLength, 11864);
     EXPECT_EQ (engine.predelayBuffers[0].size(), 12008u);
     EXPECT_EQ (engine.tailDelay[1].size(), 2888u);
     EXPECT_EQ (engine.diffuserR[5].size(), 1533u);
