@@ -53,6 +53,28 @@ void algorithmic (benchmark::State& state)
     reportLoad (state, blockSize);
 }
 
+/** The worst steady case: the size knob always moving, so every early tap's delay glides. */
+void algorithmicSizeGliding (benchmark::State& state)
+{
+    const int blockSize = (int) state.range (1);
+    RoomAudioProcessor processor;
+    auto& size = *processor.parameters.getParameter ("size");
+    processor.prepareToPlay (sampleRate, blockSize);
+
+    const auto source = noiseBlock (blockSize);
+    juce::AudioBuffer<float> block (2, blockSize);
+    juce::MidiBuffer midi;
+    int iteration = 0;
+    for (auto _ : state)
+    {
+        size.setValueNotifyingHost ((iteration++ / 16) % 2 == 0 ? 0.2f : 0.8f);
+        block.makeCopyOf (source, true);
+        processor.processBlock (block, midi);
+        benchmark::DoNotOptimize (block.getReadPointer (0));
+    }
+    reportLoad (state, blockSize);
+}
+
 void freeverb (benchmark::State& state)
 {
     const int blockSize = (int) state.range (1);
@@ -73,3 +95,4 @@ void freeverb (benchmark::State& state)
 
 BENCHMARK (freeverb)->ArgsProduct ({ { 0 }, { 64, 512 } })->ArgNames ({ "peer", "block" });
 BENCHMARK (algorithmic)->ArgsProduct ({ { 0, 1, 2, 3 }, { 64, 512 } })->ArgNames ({ "space", "block" });
+BENCHMARK (algorithmicSizeGliding)->ArgsProduct ({ { 0 }, { 64, 512 } })->ArgNames ({ "space", "block" });

@@ -496,6 +496,20 @@ void Engine::sumEarlyReflections (int firstWrite, int firstRingWrite, int length
     const int writeWrapsAt = earlyBufferLength - firstWrite; // the first sample whose write index is 0 again
 
     const auto writeAt = [&] (int n) { return firstWrite + n < earlyBufferLength ? firstWrite + n : firstWrite + n - earlyBufferLength; };
+
+    struct
+    {
+        alignas (16) int write[maxChunk];
+        alignas (16) int ringWrite[maxChunk];
+        alignas (16) float writePosition[maxChunk];
+    } glide;
+    if (! steadySize)
+        for (int n = 0; n < length; ++n)
+        {
+            glide.write[n] = writeAt (n);
+            glide.writePosition[n] = (float) glide.write[n];
+            glide.ringWrite[n] = firstRingWrite + n < ringLength ? firstRingWrite + n : firstRingWrite + n - ringLength;
+        }
     const auto source = [&] (const float* ring, int n, int olderAge)
     {
         int index = firstRingWrite + n - olderAge;
@@ -529,13 +543,25 @@ void Engine::sumEarlyReflections (int firstWrite, int firstRingWrite, int length
         }
         else
         {
+            // The size glides: every sample has its own delay. The same reads as tapRead(), laid
+            // out so that the arithmetic runs four samples at a time.
+            alignas (16) float weight[maxChunk];
+            alignas (16) int index[maxChunk];
+            const int reach = earlyBufferLength;
+            const auto reachF = (float) reach;
             for (int n = 0; n < length; ++n)
             {
                 const float d = std::clamp (tap.time * sizes[n] * sr, 0.0f, maxDelay);
-                const auto read = tapRead (writeAt (n), d, earlyBufferLength);
-                const float* src = source (ring, n, read.olderAge);
-                out[n] += ((1.0f - read.newWeight) * src[0] + read.newWeight * src[1]) * tap.gain;
+                const float unwrapped = glide.writePosition[n] - d;
+                const float pos = unwrapped + (unwrapped < 0.0f ? reachF : 0.0f);
+                const int older = std::min ((int) pos, reach - 1);
+                const int age = glide.write[n] - older + (glide.write[n] >= older ? 0 : reach);
+                const int at = glide.ringWrite[n] - age;
+                weight[n] = pos - (float) older;
+                index[n] = at + (at < 0 ? ringLength : 0);
             }
+            for (int n = 0; n < length; ++n)
+                out[n] += ((1.0f - weight[n]) * ring[index[n]] + weight[n] * ring[index[n] + 1]) * tap.gain;
         }
     }
 }
