@@ -34,7 +34,8 @@ RoomAudioProcessor::RoomAudioProcessor()
     : AudioProcessor (BusesProperties()
                           .withInput ("Input", juce::AudioChannelSet::stereo(), true)
                           .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
-      parameters (*this, nullptr, "STATE", createLayout())
+      parameters (*this, nullptr, "STATE", createLayout()),
+      themeState (parameters.state)
 {
     stage.bindParameters (parameters.getRawParameterValue (ids::inGain),
                           parameters.getRawParameterValue (ids::outGain),
@@ -122,12 +123,12 @@ juce::AudioProcessorValueTreeState& RoomAudioProcessor::ioState() { return param
 family::IoStage& RoomAudioProcessor::ioStage() { return stage; }
 const char* RoomAudioProcessor::ioOutputId() const { return ids::outGain; }
 bool RoomAudioProcessor::ioHasMatch() const { return false; }
-bool RoomAudioProcessor::ioDark() const { return false; }
+bool RoomAudioProcessor::ioDark() const { return themeState.isDark(); }
 
 //==============================================================================
 void RoomAudioProcessor::prepareToPlay (double sampleRate, int /*maximumExpectedSamplesPerBlock*/)
 {
-    stage.prepare (sampleRate, false);
+    stage.prepare (sampleRate, family::truePeakPreferred());
 
     if (getLatencySamples() != 0)
         setLatencySamples (0);

@@ -2,6 +2,7 @@
 
 #include "family/IoHost.h"
 #include "family/IoStage.h"
+#include "family/Settings.h"
 #include "room/Engine.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -51,6 +52,7 @@ public:
 
     juce::AudioProcessorValueTreeState parameters;
     family::IoStage stage;
+    ThemeState themeState;
 
 private:
     void timerCallback() override;

@@ -1,0 +1,148 @@
+#include "family/Settings.h"
+
+#include <gtest/gtest.h>
+#include <juce_events/juce_events.h>
+
+#include <thread>
+
+namespace
+{
+/** Each test gets an empty settings folder of its own. */
+struct SettingsFixture : ::testing::Test
+{
+    juce::TemporaryFile folder;
+    juce::String previous;
+
+    void SetUp() override
+    {
+        previous = juce::SystemStats::getEnvironmentVariable ("XDG_CONFIG_HOME", {});
+        folder.getFile().createDirectory();
+        setenv ("XDG_CONFIG_HOME", folder.getFile().getFullPathName().toRawUTF8(), 1);
+    }
+
+    void TearDown() override
+    {
+        setenv ("XDG_CONFIG_HOME", previous.toRawUTF8(), 1);
+        folder.getFile().deleteRecursively();
+    }
+
+    juce::File shared() const { return folder.getFile().getChildFile ("Corvel/Plugins.settings"); }
+    juce::File legacy() const { return folder.getFile().getChildFile ("Vemo/Vemo.settings"); }
+
+    static void write (const juce::File& file, const juce::String& key, const juce::var& value)
+    {
+        juce::PropertiesFile properties (file, ThemeState::options ("x", "x"));
+        properties.setValue (key, value);
+        ASSERT_TRUE (properties.save());
+    }
+
+    static void waitOutTheHelpCache() { std::this_thread::sleep_for (std::chrono::milliseconds (510)); }
+};
+} // namespace
+
+TEST_F (SettingsFixture, LiveUnderTheConfigFolderWithTheFamilyOptions)
+{
+    EXPECT_EQ (family::settingsFile (family::helpSettingsOptions()), shared());
+    const auto o = family::meterSettingsOptions();
+    EXPECT_EQ (o.applicationName, "Plugins");
+    EXPECT_EQ (o.folderName, "Corvel");
+    EXPECT_EQ (o.filenameSuffix, ".settings");
+    EXPECT_EQ (o.osxLibrarySubFolder, "Application Support");
+    EXPECT_FALSE (o.commonToAllUsers);
+    EXPECT_FALSE (o.ignoreCaseOfKeyNames);
+    EXPECT_EQ (o.millisecondsBeforeSaving, 3000);
+    EXPECT_EQ (o.storageFormat, juce::PropertiesFile::storeAsXML);
+    EXPECT_EQ (family::settingsFile (ThemeState::options ("Vemo", "Vemo")), legacy());
+}
+
+TEST_F (SettingsFixture, NoFileGivesTheDefaults)
+{
+    waitOutTheHelpCache();
+    EXPECT_TRUE (family::helpOn());
+    EXPECT_FALSE (family::truePeakPreferred());
+    EXPECT_DOUBLE_EQ (family::storedScale(), 1.0);
+
+    juce::ValueTree tree ("STATE");
+    EXPECT_FALSE (ThemeState (tree).isDark());
+    EXPECT_FALSE (shared().exists()) << "reading must not create the file";
+}
+
+TEST_F (SettingsFixture, ThemeFallsBackToTheLegacyFileThenFollowsTheProject)
+{
+    write (legacy(), "darkMode", true);
+    juce::ValueTree tree ("STATE");
+    ThemeState theme (tree);
+    EXPECT_TRUE (theme.isDark()) << "new projects start in the legacy file's theme";
+
+    // The shared file, once it has a theme, wins over the legacy one.
+    write (shared(), "darkMode", false);
+    EXPECT_FALSE (ThemeState (tree).isDark());
+
+    // A project saved dark opens dark while the per-user setting says light.
+    tree.setProperty ("darkMode", true, nullptr);
+    EXPECT_TRUE (ThemeState (tree).isDark());
+    juce::ValueTree freshProject ("STATE");
+    EXPECT_FALSE (ThemeState (freshProject).isDark());
+}
+
+TEST_F (SettingsFixture, ThemeToggleKeepsTheProjectAndSetsTheDefault)
+{
+    juce::ValueTree tree ("STATE");
+    ThemeState theme (tree);
+    theme.toggle();
+    EXPECT_TRUE (theme.isDark());
+    EXPECT_TRUE ((bool) tree.getProperty ("darkMode"));
+
+    juce::ValueTree nextProject ("STATE");
+    EXPECT_TRUE (ThemeState (nextProject).isDark());
+
+    theme.toggle();
+    EXPECT_FALSE (theme.isDark());
+    EXPECT_FALSE (ThemeState (nextProject).isDark());
+}
+
+TEST_F (SettingsFixture, HelpToggleTwiceWithinTheCacheShowsOnThenOff)
+{
+    const bool before = family::helpOn();
+    EXPECT_EQ (family::toggleHelp(), ! before);
+    EXPECT_EQ (family::helpOn(), ! before);
+    EXPECT_EQ (family::toggleHelp(), before);
+    EXPECT_EQ (family::helpOn(), before);
+
+    waitOutTheHelpCache();
+    EXPECT_EQ (family::helpOn(), before) << "the file holds what was shown";
+}
+
+TEST_F (SettingsFixture, TruePeakAndScaleRoundTripAndTheScaleIsClamped)
+{
+    family::setTruePeakPreferred (true);
+    EXPECT_TRUE (family::truePeakPreferred());
+
+    const std::pair<double, double> scales[] { { 1.3, 1.3 }, { 5.0, 2.5 }, { 0.1, 0.7 } };
+    for (auto [stored, read] : scales)
+    {
+        family::storeScale (stored);
+        EXPECT_DOUBLE_EQ (family::storedScale(), read);
+    }
+}
+
+TEST_F (SettingsFixture, MalformedOrUnwritableFilesGiveDefaultsAndNoCrash)
+{
+    shared().getParentDirectory().createDirectory();
+    ASSERT_TRUE (shared().replaceWithText ("<PROPERTIES><VALUE name=\"truePeak\" val=\"1\"") ); // cut short
+    EXPECT_FALSE (family::truePeakPreferred());
+    EXPECT_DOUBLE_EQ (family::storedScale(), 1.0);
+
+    ASSERT_TRUE (shared().replaceWithText (juce::String::repeatedString ("\xff\xfe garbage", 100)));
+    EXPECT_FALSE (family::truePeakPreferred());
+
+    // A folder where the file should be: nothing can be written, nothing is thrown.
+    shared().deleteFile();
+    shared().createDirectory();
+    family::setTruePeakPreferred (true);
+    EXPECT_FALSE (family::truePeakPreferred());
+    juce::ValueTree tree ("STATE");
+    ThemeState theme (tree);
+    theme.toggle();
+    EXPECT_TRUE (theme.isDark()) << "the toggle still holds in memory";
+}
