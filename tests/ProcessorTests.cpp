@@ -326,3 +326,32 @@ TEST (Processor, EveryRateBlockSizeAndCornerGivesCleanAudioWithoutAllocating)
                     }
             }
 }
+
+TEST (Processor, BypassHoldsTheReverbAndReleasesIntoItsTail)
+{
+    RoomAudioProcessor processor;
+    setPlain (processor, "space", 2.0f);
+    setPlain (processor, "decay", 8.0f);
+    setPlain (processor, "mix", 100.0f);
+    processor.prepareToPlay (48000.0, 480);
+
+    auto sound = noise (2, 48000, 13);
+    processInBlocks (processor, sound, 480);
+
+    // Fully bypassed, a silent input plays as silence and the reverb is frozen, not fed.
+    setPlain (processor, "bypass", 1.0f);
+    juce::AudioBuffer<float> silence (2, 480 * 20);
+    silence.clear();
+    processInBlocks (processor, silence, 480);
+    juce::AudioBuffer<float> bypassed (2, 480);
+    bypassed.clear();
+    processInBlocks (processor, bypassed, 480);
+    EXPECT_EQ (bypassed.getMagnitude (0, 480), 0.0f);
+
+    // Released: within 8 ms the hall's tail is back where it stopped.
+    setPlain (processor, "bypass", 0.0f);
+    juce::AudioBuffer<float> released (2, 960);
+    released.clear();
+    processInBlocks (processor, released, 480);
+    EXPECT_GT (released.getMagnitude (0, 384, 576), 0.01f);
+}
