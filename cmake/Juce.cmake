@@ -54,3 +54,4 @@ function(zeveru_use_juce_of target library)
     target_compile_definitions(${target} PRIVATE $<TARGET_PROPERTY:${library},COMPILE_DEFINITIONS>)
     target_link_libraries(${target} PRIVATE ${library})
 endfunction()
+

@@ -6,7 +6,6 @@ packages=(
     build-essential cmake ninja-build pkg-config ccache
     juce-modules-source
     libflac-dev libvorbis-dev libogg-dev
-    libfftw3-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     fonts-inter
 )

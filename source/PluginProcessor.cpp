@@ -2,6 +2,8 @@
 
 #include "ParameterIds.h"
 #include "PluginEditor.h"
+#include "room/RoomShape.h"
+#include "room/RoomText.h"
 
 namespace
 {
@@ -126,7 +128,7 @@ bool RoomAudioProcessor::ioHasMatch() const { return false; }
 bool RoomAudioProcessor::ioDark() const { return themeState.isDark(); }
 
 //==============================================================================
-void RoomAudioProcessor::prepareToPlay (double sampleRate, int /*maximumExpectedSamplesPerBlock*/)
+void RoomAudioProcessor::prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock)
 {
     stage.prepare (sampleRate, family::truePeakPreferred());
 
@@ -139,12 +141,18 @@ void RoomAudioProcessor::prepareToPlay (double sampleRate, int /*maximumExpected
     {
         engineReady = false;
         engine.prepare (sampleRate);
+        roomPlayer.prepare (sampleRate, maximumExpectedSamplesPerBlock);
         engineReady = true;
     }
     catch (const std::bad_alloc&)
     {
     }
     roomModeActive = false;
+    lastDecay = -1.0f;
+
+    const juce::ScopedLock lock (roomLock);
+    if (! roomSamples.empty())
+        rebuildConvolution();
 }
 
 void RoomAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
@@ -208,9 +216,17 @@ void RoomAudioProcessor::processMain (juce::AudioBuffer<float>& buffer, juce::Mi
         return;
 
     const auto controls = readControls();
-    if (std::lround (controls.space) == roomFileSpace)
+    const bool roomFile = std::lround (controls.space) == roomFileSpace;
+    float* right = channels == 2 ? buffer.getWritePointer (1) : nullptr;
+
+    if (roomFile)
     {
-        roomModeActive = true; // the room-file path: with no room loaded the dry signal passes
+        if (! roomModeActive)
+        {
+            roomPlayer.enter (controls);
+            roomModeActive = true;
+        }
+        roomPlayer.process (buffer.getWritePointer (0), right, numSamples, controls, roomLoaded.load());
         return;
     }
 
@@ -220,20 +236,113 @@ void RoomAudioProcessor::processMain (juce::AudioBuffer<float>& buffer, juce::Mi
         engine.reset();
         roomModeActive = false;
     }
-
-    engine.process (buffer.getWritePointer (0), channels == 2 ? buffer.getWritePointer (1) : nullptr, numSamples,
-                    controls);
+    engine.process (buffer.getWritePointer (0), right, numSamples, controls);
 }
 
 void RoomAudioProcessor::timerCallback()
 {
+    // A loaded room follows its knobs in every space, so that it is ready whenever it is chosen.
+    const juce::ScopedLock lock (roomLock);
+    if (roomSamples.empty())
+        return;
+
+    if (std::abs (decayValue->load() - lastDecay) > 0.005f || std::abs (sizeValue->load() - lastSize) > 0.4f
+        || std::abs (earlyValue->load() - lastEarly) > 0.4f)
+        rebuildConvolution();
 }
 
 //==============================================================================
+void RoomAudioProcessor::setRoom (std::vector<float> samples, double sampleRate, const juce::String& name)
+{
+    room::normaliseRoom (samples);
+    auto envelope = room::roomEnvelope (samples);
+
+    const juce::ScopedLock lock (roomLock);
+    roomSamples = std::move (samples);
+    roomSampleRate = sampleRate;
+    roomName = name;
+    roomEnvelope = std::move (envelope);
+    roomLoaded = ! roomSamples.empty();
+    lastDecay = -1.0f;
+    rebuildConvolution();
+}
+
+void RoomAudioProcessor::rebuildConvolution()
+{
+    const juce::ScopedLock lock (roomLock);
+    if (roomSamples.empty())
+        return;
+
+    lastDecay = decayValue->load();
+    lastSize = sizeValue->load();
+    lastEarly = earlyValue->load();
+
+    // Out of memory for the new shape: the previous one keeps playing.
+    try
+    {
+        roomPlayer.convolver.load (room::reshapeRoom (roomSamples, roomSampleRate, lastDecay, lastSize, lastEarly),
+                                   roomSampleRate);
+    }
+    catch (const std::bad_alloc&)
+    {
+    }
+}
+
+void RoomAudioProcessor::applyRoomLength()
+{
+    auto* decay = parameters.getParameter (ids::decay);
+    if (decay == nullptr)
+        return;
+
+    const juce::ScopedLock lock (roomLock);
+    decay->setValueNotifyingHost (
+        decay->convertTo0to1 (room::roomDecaySeconds (roomSamples.size(), roomSampleRate, sizeValue->load())));
+}
+
+//==============================================================================
+namespace
+{
+/** The XML of the host's state chunk (JUCE's XML-in-binary wrapper), or nothing. JUCE's own parser
+    accepts a document cut short ("<STATE decay=") as an element; a project that was cut short
+    must change nothing, so the text has to end its root and parse without error. */
+std::unique_ptr<juce::XmlElement> readStateXml (const void* data, int sizeInBytes)
+{
+    constexpr juce::uint32 magic = 0x21324356; // "VC2!"
+    if (data == nullptr || sizeInBytes < 9
+        || juce::ByteOrder::littleEndianInt (data) != magic)
+        return nullptr;
+
+    const auto declaredLength = (int) juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (data, 4));
+    if (declaredLength <= 0)
+        return nullptr;
+
+    const auto text = juce::String::fromUTF8 (juce::addBytesToPointer (static_cast<const char*> (data), 8),
+                                              std::min (declaredLength, sizeInBytes - 8))
+                          .trimEnd();
+    if (! text.endsWithChar ('>'))
+        return nullptr;
+
+    juce::XmlDocument document (text);
+    auto xml = document.getDocumentElement();
+    return document.getLastParseError().isEmpty() ? std::move (xml) : nullptr;
+}
+} // namespace
+
 void RoomAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
     auto state = parameters.copyState();
+    state.removeProperty ("roomData", nullptr); // never kept live; keeps a stale one out
     state.setProperty ("layout", stateLayout, nullptr);
+
+    {
+        const juce::ScopedLock lock (roomLock);
+        if (! roomSamples.empty())
+        {
+            state.setProperty ("roomData", room::encodeRoomText (roomSamples), nullptr);
+            state.setProperty ("roomSr", roomSampleRate, nullptr);
+            state.setProperty ("roomName", roomName, nullptr);
+        }
+    }
 
     if (auto xml = state.createXml())
         copyXmlToBinary (*xml, destData);
@@ -241,36 +350,67 @@ void RoomAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void RoomAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    const auto xml = getXmlFromBinary (data, sizeInBytes);
-    if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase ("STATE"))
-        return;
-
-    auto state = juce::ValueTree::fromXml (*xml);
-    if (! state.isValid())
-        return;
-
-    // Before "layout" existed the spaces had other indexes: 3 and 4 were both plates, 5 the room file.
-    if (! state.hasProperty ("layout"))
+    try
     {
-        for (auto child : state)
+        const auto xml = readStateXml (data, sizeInBytes);
+        if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase ("STATE"))
+            return;
+
+        auto state = juce::ValueTree::fromXml (*xml);
+        if (! state.isValid())
+            return;
+
+        const auto roomText = state.getProperty ("roomData").toString();
+        const auto roomRate = room::storedRoomRate (state.getProperty ("roomSr"));
+        const auto storedRoomName = state.getProperty ("roomName").toString();
+        state.removeProperty ("roomData", nullptr);
+
+        // Before "layout" existed the spaces had other indexes: 3 and 4 were both plates, 5 the room file.
+        if (! state.hasProperty ("layout"))
         {
-            if (child.getProperty ("id").toString() != ids::space)
-                continue;
+            for (auto child : state)
+            {
+                if (child.getProperty ("id").toString() != ids::space)
+                    continue;
 
-            auto index = juce::roundToInt (static_cast<float> (child.getProperty ("value")));
-            if (index == 4 || index == 5)
-                --index;
-            child.setProperty ("value", index, nullptr);
+                auto index = juce::roundToInt (static_cast<float> (child.getProperty ("value")));
+                if (index == 4 || index == 5)
+                    --index;
+                child.setProperty ("value", index, nullptr);
+            }
         }
+
+        for (const char* removed : { "tension", "excite" })
+            for (int i = state.getNumChildren(); --i >= 0;)
+                if (state.getChild (i).getProperty ("id").toString() == removed)
+                    state.removeChild (i, nullptr);
+
+        // A value that is not a finite number would reach the reverb as one: such a parameter
+        // takes its default instead.
+        for (auto child : state)
+            if (child.hasProperty ("value") && ! std::isfinite ((double) child.getProperty ("value")))
+                child.removeProperty ("value", nullptr);
+
+        // JUCE resets a parameter that has no child to its default; a state that leaves one out
+        // should leave it as it is.
+        for (auto* parameter : getParameters())
+            if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter))
+                if (! state.getChildWithProperty ("id", ranged->getParameterID()).isValid())
+                    state.appendChild (juce::ValueTree ("PARAM", { { "id", ranged->getParameterID() },
+                                                                   { "value", ranged->convertFrom0to1 (ranged->getValue()) } }),
+                                       nullptr);
+
+        state.removeProperty ("layout", nullptr);
+        parameters.replaceState (state);
+
+        if (roomText.isNotEmpty())
+            if (auto samples = room::decodeRoomText (roomText))
+                setRoom (std::move (*samples), roomRate, storedRoomName);
     }
-
-    for (const char* removed : { "tension", "excite" })
-        for (int i = state.getNumChildren(); --i >= 0;)
-            if (state.getChild (i).getProperty ("id").toString() == removed)
-                state.removeChild (i, nullptr);
-
-    state.removeProperty ("layout", nullptr);
-    parameters.replaceState (state);
+    catch (const std::exception&)
+    {
+        // Out of memory while reading: whatever was installed stays.
+    }
 }
 
 //==============================================================================

@@ -4,11 +4,12 @@
 #include "family/IoStage.h"
 #include "family/Settings.h"
 #include "room/Engine.h"
+#include "room/RoomPlayer.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
 /** The plug-in as the host sees it: parameters, bus layouts, the block frame around the reverb,
-    the host answers and the project state. */
+    the host answers, the loaded room and the project state. */
 class RoomAudioProcessor final : public juce::AudioProcessor,
                                  public family::IoHost,
                                  private juce::Timer
@@ -50,12 +51,36 @@ public:
     /** The reverb itself, in place on the block, between the stage's input and output sides. */
     void processMain (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi);
 
+    /** Installs a room (message thread): normalised, drawn, and reshaped into the convolution. */
+    void setRoom (std::vector<float> samples, double sampleRate, const juce::String& name);
+
+    /** Reshapes the room with the current decay, size and early, and hands it to the convolution. */
+    void rebuildConvolution();
+
+    /** After a room was loaded from a file: the decay knob set to the room's length at this size. */
+    void applyRoomLength();
+
+    /** The loaded room, for the editor and the state (message thread). */
+    const std::vector<float>& roomSamplesForDisplay() const { return roomSamples; }
+    const std::vector<float>& roomEnvelopeForDisplay() const { return roomEnvelope; }
+    double roomRate() const { return roomSampleRate; }
+    const juce::String& loadedRoomName() const { return roomName; }
+
     juce::AudioProcessorValueTreeState parameters;
     family::IoStage stage;
     ThemeState themeState;
 
-private:
+    /** Every 100 ms: rebuilds the convolution once decay, size or early have moved far enough. */
     void timerCallback() override;
+
+    /** The decay, size and early the convolution was last built with (-1 before the first build). */
+    struct RoomShapeControls
+    {
+        float decay, size, early;
+    };
+    RoomShapeControls lastRebuild() const { return { lastDecay, lastSize, lastEarly }; }
+
+private:
     void processFrame (juce::AudioBuffer<float>& view, juce::MidiBuffer& midi);
     room::Controls readControls() const noexcept;
 
@@ -73,6 +98,17 @@ private:
     std::atomic<float>* mixValue = nullptr;
     std::atomic<float>* sendEqValue = nullptr;
     std::atomic<float>* sendEqPostValue = nullptr;
+
+    // The room: written on the message thread (or the host's preparation thread), never read by
+    // the audio thread, which only learns from roomLoaded whether there is one.
+    juce::CriticalSection roomLock;
+    std::vector<float> roomSamples;
+    std::vector<float> roomEnvelope = std::vector<float> (300, 0.0f);
+    double roomSampleRate = 48000;
+    juce::String roomName;
+    std::atomic<bool> roomLoaded { false };
+    room::RoomPlayer roomPlayer;
+    float lastDecay = -1, lastSize = -1, lastEarly = -1;
 
     bool roomModeActive = false; // the previous block played the room file
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include <juce_core/juce_core.h>
+
 namespace room
 {
 namespace
@@ -51,5 +53,46 @@ SendEq makeSendEq (double sampleRate)
     const auto belowNyquist = [sampleRate] (float hz) { return std::min (hz, 0.45f * (float) sampleRate); };
     return { makeHighPass (belowNyquist (150.0f), sampleRate), makeLowPass (belowNyquist (5500.0f), sampleRate),
              makeDip (belowNyquist (800.0f), sampleRate) };
+}
+
+namespace
+{
+struct ShelfTerms
+{
+    double A, cosW, twoRootAAlpha;
+};
+
+ShelfTerms shelfTerms (double cornerHz, double gainDb, double sampleRate)
+{
+    const double A = std::pow (10.0, gainDb / 40.0);
+    const double w0 = 2.0 * juce::MathConstants<double>::pi * cornerHz / sampleRate;
+    const double alpha = std::sin (w0) / 1.4142;
+    return { A, std::cos (w0), 2.0 * std::sqrt (A) * alpha };
+}
+
+Biquad fromDouble (double b0, double b1, double b2, double a0, double a1, double a2)
+{
+    Biquad f;
+    f.b0 = (float) (b0 / a0);
+    f.b1 = (float) (b1 / a0);
+    f.b2 = (float) (b2 / a0);
+    f.a1 = (float) (a1 / a0);
+    f.a2 = (float) (a2 / a0);
+    return f;
+}
+} // namespace
+
+Biquad makeLowShelf (double cornerHz, double gainDb, double sampleRate)
+{
+    const auto [A, c, k] = shelfTerms (cornerHz, gainDb, sampleRate);
+    return fromDouble (A * ((A + 1) - (A - 1) * c + k), 2 * A * ((A - 1) - (A + 1) * c), A * ((A + 1) - (A - 1) * c - k),
+                       (A + 1) + (A - 1) * c + k, -2 * ((A - 1) + (A + 1) * c), (A + 1) + (A - 1) * c - k);
+}
+
+Biquad makeHighShelf (double cornerHz, double gainDb, double sampleRate)
+{
+    const auto [A, c, k] = shelfTerms (cornerHz, gainDb, sampleRate);
+    return fromDouble (A * ((A + 1) + (A - 1) * c + k), -2 * A * ((A - 1) + (A + 1) * c), A * ((A + 1) + (A - 1) * c - k),
+                       (A + 1) - (A - 1) * c + k, 2 * ((A - 1) - (A + 1) * c), (A + 1) - (A - 1) * c - k);
 }
 } // namespace room

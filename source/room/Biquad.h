@@ -34,4 +34,8 @@ Biquad makeDip (float centreHz, double sampleRate); // -6 dB, Q 0.7
 /** The send EQ's three stages, low cut, high cut and dip, in series. */
 using SendEq = std::array<Biquad, 3>;
 SendEq makeSendEq (double sampleRate);
+
+/** Cookbook shelves (Q 0.7071), designed in double precision and run in single. */
+Biquad makeLowShelf (double cornerHz, double gainDb, double sampleRate);
+Biquad makeHighShelf (double cornerHz, double gainDb, double sampleRate);
 } // namespace room

@@ -709,21 +709,21 @@ void Engine::processChunk (float* left, float* right, int length, float fadeStep
 
 void Engine::process (float* left, float* right, int numSamples, const Controls& c) noexcept
 {
-    eqPost = c.sendEqPost > 0.5f;
-    const auto eqChoice = (int) std::lround (c.sendEq);
-    lowCutAmount.setTargetValue (eqChoice == 1 || eqChoice >= 3 ? 1.0f : 0.0f);
-    highCutAmount.setTargetValue (eqChoice >= 2 ? 1.0f : 0.0f);
-    dipAmount.setTargetValue (eqChoice >= 4 ? 1.0f : 0.0f);
+    eqPost = c.eqPost();
+    const auto stages = c.eqStages();
+    lowCutAmount.setTargetValue (stages.lowCut ? 1.0f : 0.0f);
+    highCutAmount.setTargetValue (stages.highCut ? 1.0f : 0.0f);
+    dipAmount.setTargetValue (stages.dip ? 1.0f : 0.0f);
     requestedSpace = std::clamp ((int) std::lround (c.space), 0, numSpaces - 1);
 
     smoothed.size.setTargetValue (sizeFactor (c.size));
     smoothed.decay.setTargetValue (std::clamp (c.decay, 0.2f, 10.0f));
-    smoothed.predelay.setTargetValue (std::clamp (c.predelay, 0.0f, 250.0f));
+    smoothed.predelay.setTargetValue (c.predelayMs());
     smoothed.early.setTargetValue (c.early < 0.0f ? 0.0f : std::min (c.early, 100.0f) * 0.014f);
     smoothed.bass.setTargetValue (std::clamp (c.bass, -100.0f, 100.0f));
     smoothed.highs.setTargetValue (std::clamp (c.highs, 0.0f, 100.0f));
-    smoothed.mod.setTargetValue (c.mod < 0.0f ? 0.0f : std::min (c.mod, 100.0f) * 0.01f);
-    smoothed.mix.setTargetValue (c.mix < 0.0f ? 0.0f : std::min (c.mix, 100.0f) * 0.01f);
+    smoothed.mod.setTargetValue (c.modAmount());
+    smoothed.mix.setTargetValue (c.mixProportion());
 
     const float fadeStep = (float) (1.0 / (0.02 * sampleRate)); // 20 ms
     for (int done = 0; done < numSamples;)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "room/Biquad.h"
+#include "room/Controls.h"
 #include "room/EarlyTaps.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -10,13 +11,6 @@
 
 namespace room
 {
-/** The raw parameter values one block plays with, read once per block. */
-struct Controls
-{
-    float space = 0, size = 50, decay = 1.6f, predelay = 8, early = 70, bass = 0, highs = 55, mod = 30, mix = 25;
-    float sendEq = 0, sendEqPost = 0;
-};
-
 /** The algorithmic reverb: send EQ, pre-delay, early reflections in three bands, a sixteen-line
     feedback delay network, a wet low cut, the space crossfade and the equal-power mix.
 

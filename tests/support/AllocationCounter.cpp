@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <malloc.h>
+#include <cstdlib>
 
 // glibc exports its allocator under these names; defining malloc and friends in the executable
 // interposes them for every library in the process.
@@ -16,12 +17,17 @@ void* __libc_memalign (size_t, size_t);
 namespace
 {
 thread_local int armed = 0;
+const bool trapOnAllocation = std::getenv ("ZEVERU_TRAP_ON_ALLOCATION") != nullptr;
 thread_local long allocations = 0;
 
 void note() noexcept
 {
     if (armed > 0)
+    {
         ++allocations;
+        if (trapOnAllocation)
+            __builtin_trap(); // run under gdb to see who allocated
+    }
 }
 } // namespace
 

@@ -1,0 +1,58 @@
+#include "room/RoomFile.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+namespace room
+{
+std::optional<LoadedRoom> readRoomFile (const juce::File& file)
+{
+    try
+    {
+        juce::AudioFormatManager formats;
+        formats.registerBasicFormats();
+        const std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
+        if (reader == nullptr)
+            return std::nullopt;
+
+        // The rate and length come from the file's header: a hostile one must not make us
+        // allocate gigabytes, so the rate is bounded as well as the duration.
+        const double rate = reader->sampleRate;
+        const auto available = (long long) reader->lengthInSamples;
+        if (! (rate >= roomMinimumRate && rate <= roomMaximumRate) || available < 64 || reader->numChannels < 1)
+            return std::nullopt;
+
+        const auto length = (int) std::min<long long> (available, (long long) (rate * roomMaximumSeconds));
+        const int channels = (int) std::min (reader->numChannels, 2u);
+        juce::AudioBuffer<float> buffer (channels, length);
+        buffer.clear();
+        reader->read (&buffer, 0, length, 0, true, channels > 1);
+
+        LoadedRoom room;
+        room.samples.resize ((size_t) length);
+        for (int i = 0; i < length; ++i)
+        {
+            float sum = 0.0f;
+            for (int ch = 0; ch < channels; ++ch)
+                sum += buffer.getSample (ch, i);
+            const float folded = sum / (float) channels;
+            room.samples[(size_t) i] = std::isfinite (folded) ? folded : 0.0f;
+        }
+
+        // Cut at ten seconds: the last 5 % ramps down to an exact zero instead of stopping dead.
+        if (length < available && length >= 20)
+        {
+            const int fadeLength = length / 20;
+            for (int j = 0; j < fadeLength; ++j)
+                room.samples[(size_t) (length - 1 - j)] *= (float) j / (float) fadeLength;
+        }
+
+        room.sampleRate = rate;
+        room.name = file.getFileNameWithoutExtension();
+        return room;
+    }
+    catch (const std::exception&)
+    {
+        return std::nullopt; // out of memory, or a codec that gave up: the room stays as it was
+    }
+}
+} // namespace room

@@ -1,0 +1,179 @@
+#include "room/RoomPlayer.h"
+
+#include <cmath>
+
+namespace room
+{
+namespace
+{
+constexpr double driftHz = 0.5;
+constexpr double driftSeconds = 0.003; // the swing of the drift at full "mod": 0 to 6 ms
+constexpr float halfPi = 1.5707963267948966f;
+
+float sendEqActive (SendEq& eq, float x, int channel, Controls::EqStages stages) noexcept
+{
+    // Stages switch at once here, and one that is off does not run.
+    if (stages.lowCut)
+        x = eq[0].process (x, channel);
+    if (stages.highCut)
+        x = eq[1].process (x, channel);
+    if (stages.dip)
+        x = eq[2].process (x, channel);
+    return x;
+}
+
+float bassShelfDb (float bass) noexcept
+{
+    return bass < -100.0f ? -9.0f : std::min (bass, 100.0f) * 0.09f; // -9..+9 dB
+}
+
+float highsShelfDb (float highs) noexcept
+{
+    const float h = std::clamp (highs, 0.0f, 100.0f); // -18 dB at 0, flat at 55, +6 dB at 100
+    return h >= 55.0f ? 6.0f * (h - 55.0f) / 45.0f : -18.0f * (55.0f - h) / 55.0f;
+}
+} // namespace
+
+void RoomPlayer::prepare (double sampleRate, int maximumBlockSize)
+{
+    processRate = sampleRate;
+    chunkSize = std::max (64, maximumBlockSize);
+    convolver.prepare (sampleRate, chunkSize, 2);
+
+    for (auto& line : driftLines)
+        line.assign ((size_t) std::ceil (0.258 * sampleRate) + 8, 0.0f); // 250 ms of pre-delay and the 6 ms swing
+
+    roomPreEq = makeSendEq (sampleRate);
+    roomPostEq = roomPreEq;
+    lowShelf.clear();
+    highShelf.clear();
+    shelfBassDb = shelfHighsDb = 1000.0f; // the first block designs the shelves
+    driftPhase = 0.0;
+    driftWrite = 0;
+    wetScratch.setSize (2, chunkSize);
+
+    drift.reset (sampleRate, 0.2);
+    roomMix.reset (sampleRate, 0.03);
+    wetGate.reset (sampleRate, 0.02);
+    roomPredelay.reset (sampleRate, 0.3);
+    wetGate.setCurrentAndTargetValue (0.0f);
+    roomPredelay.setCurrentAndTargetValue (0.0f);
+}
+
+void RoomPlayer::enter (const Controls& c) noexcept
+{
+    convolver.reset();
+    for (auto& line : driftLines)
+        std::fill (line.begin(), line.end(), 0.0f);
+    for (auto* eq : { &roomPreEq, &roomPostEq })
+        for (auto& stage : *eq)
+            stage.clear();
+    lowShelf.clear();
+    highShelf.clear();
+
+    drift.setCurrentAndTargetValue (c.modAmount());
+    roomPredelay.setCurrentAndTargetValue (c.predelayMs() * 0.001f * (float) processRate);
+    wetGate.setCurrentAndTargetValue (0.0f);
+}
+
+void RoomPlayer::designShelves (const Controls& c) noexcept
+{
+    const float bassDb = bassShelfDb (c.bass), highsDb = highsShelfDb (c.highs);
+    if (bassDb != shelfBassDb || std::isnan (shelfBassDb))
+    {
+        shelfBassDb = bassDb;
+        const auto z = lowShelf;
+        lowShelf = makeLowShelf (200.0, bassDb, processRate);
+        lowShelf.z1 = z.z1;
+        lowShelf.z2 = z.z2;
+    }
+    if (highsDb != shelfHighsDb || std::isnan (shelfHighsDb))
+    {
+        shelfHighsDb = highsDb;
+        const auto z = highShelf;
+        highShelf = makeHighShelf (3500.0, highsDb, processRate);
+        highShelf.z1 = z.z1;
+        highShelf.z2 = z.z2;
+    }
+}
+
+void RoomPlayer::process (float* left, float* right, int numSamples, const Controls& c, bool roomLoaded) noexcept
+{
+    roomMix.setTargetValue (c.mixProportion());
+    drift.setTargetValue (c.modAmount());
+    roomPredelay.setTargetValue (c.predelayMs() * 0.001f * (float) processRate);
+
+    // No room: the dry signal passes at full level, and the controls keep gliding on.
+    if (! roomLoaded || wetScratch.getNumSamples() < chunkSize)
+    {
+        for (auto* smoother : { &roomMix, &wetGate, &roomPredelay, &drift })
+            smoother->skip (numSamples);
+        return;
+    }
+
+    // A room is loaded, but the convolution plays it only once its engine has been built in the
+    // background and swapped in by process(): until then it runs on, gated to silence.
+    wetGate.setTargetValue (convolver.playsLoadedResponse() ? 1.0f : 0.0f);
+    designShelves (c);
+
+    const int channels = right != nullptr ? 2 : 1;
+    float* io[2] { left, right };
+    const auto stages = c.eqStages();
+    const bool post = c.eqPost();
+    const auto depthScale = (float) (driftSeconds * processRate);
+    const int lineLength = (int) driftLines[0].size();
+
+    for (int start = 0; start < numSamples; start += chunkSize)
+    {
+        const int length = std::min (chunkSize, numSamples - start);
+        for (int ch = 0; ch < channels; ++ch)
+            wetScratch.copyFrom (ch, 0, io[ch] + start, length);
+
+        for (int i = 0; i < length; ++i)
+        {
+            const float predelaySamples = roomPredelay.getNextValue();
+            const float depth = drift.getNextValue() * depthScale;
+            driftPhase += driftHz / processRate;
+            if (driftPhase >= 1.0)
+                driftPhase -= 1.0;
+
+            for (int ch = 0; ch < channels; ++ch)
+            {
+                float v = wetScratch.getSample (ch, i);
+                if (! post)
+                    v = sendEqActive (roomPreEq, v, ch, stages);
+
+                // The right side's drift runs a quarter cycle ahead of the left.
+                auto& line = driftLines[(size_t) ch];
+                line[(size_t) driftWrite] = v;
+                const float d = (std::sin ((float) (juce::MathConstants<double>::twoPi * (0.25 * ch + driftPhase))) + 1.0f) * depth
+                                + predelaySamples;
+                const auto whole = (int) d;
+                const auto at = [&] (int back) { return line[(size_t) ((driftWrite - back + lineLength) % lineLength)]; };
+                const float a = at (whole), b = at (whole + 1);
+                wetScratch.setSample (ch, i, a + (d - (float) whole) * (b - a));
+            }
+            if (++driftWrite >= lineLength)
+                driftWrite = 0;
+        }
+
+        juce::dsp::AudioBlock<float> block (wetScratch.getArrayOfWritePointers(), (size_t) channels, (size_t) length);
+        convolver.process (block);
+
+        for (int i = 0; i < length; ++i)
+        {
+            const float m = roomMix.getNextValue();
+            const float wetGain = wetGate.getNextValue() * std::sin (m * halfPi);
+            const float dryGain = std::cos (m * halfPi);
+            for (int ch = 0; ch < channels; ++ch)
+            {
+                float w = highShelf.process (lowShelf.process (wetScratch.getSample (ch, i), ch), ch);
+                if (post)
+                    w = sendEqActive (roomPostEq, w, ch, stages);
+                float& out = io[ch][start + i];
+                out = w * wetGain + out * dryGain;
+            }
+        }
+    }
+}
+} // namespace room

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "room/Biquad.h"
+#include "room/Convolver.h"
+#include "room/Engine.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <array>
+#include <vector>
+
+namespace room
+{
+/** The "Room file" path: the send EQ, a pre-delay that drifts slowly with "mod", the room's
+    convolution, bass and highs as shelves on the wet signal, and the equal-power mix. Sized in
+    prepare(); process() never allocates or locks. */
+class RoomPlayer
+{
+public:
+    void prepare (double sampleRate, int maximumBlockSize);
+
+    /** Entering room-file mode: the convolution and every memory start from silence, the controls
+        jump to their values, and the wet signal waits, gated, for the room. */
+    void enter (const Controls& controls) noexcept;
+
+    /** Plays a block in place; right is null for a mono bus. roomLoaded: a room has been handed
+        to the convolver; without one the dry signal passes untouched. */
+    void process (float* left, float* right, int numSamples, const Controls& controls, bool roomLoaded) noexcept;
+
+    Convolver convolver;
+
+private:
+    void designShelves (const Controls& controls) noexcept;
+
+    double processRate = 48000;
+    int chunkSize = 64;
+    juce::AudioBuffer<float> wetScratch;
+    std::array<std::vector<float>, 2> driftLines;
+    int driftWrite = 0;
+    double driftPhase = 0;
+    SendEq roomPreEq, roomPostEq;
+    Biquad lowShelf, highShelf;
+    float shelfBassDb = 1000, shelfHighsDb = 1000;
+    juce::SmoothedValue<float> roomMix, wetGate, roomPredelay, drift;
+};
+} // namespace room

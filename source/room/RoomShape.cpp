@@ -1,0 +1,95 @@
+#include "room/RoomShape.h"
+
+#include "room/Spec.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace room
+{
+void normaliseRoom (std::vector<float>& samples) noexcept
+{
+    float peak = 1.0e-9f;
+    for (auto& x : samples)
+    {
+        if (! std::isfinite (x))
+            x = 0.0f; // one NaN would otherwise turn the whole room, and then the reverb, into NaN
+        peak = std::max (peak, std::abs (x));
+    }
+    for (auto& x : samples)
+        x /= peak;
+}
+
+std::vector<float> roomEnvelope (const std::vector<float>& samples)
+{
+    constexpr int points = 300;
+    constexpr float floorDb = -60.0f;
+    std::vector<float> envelope (points, 0.0f);
+    const auto n = (long long) samples.size();
+    if (n == 0)
+        return envelope;
+
+    for (int i = 0; i < points; ++i)
+    {
+        const auto begin = n * i / points;
+        const auto end = std::min (std::max (begin + 1, n * (i + 1) / points), n);
+        float peak = 1.0e-6f;
+        for (auto j = begin; j < end; ++j)
+            peak = std::max (peak, std::abs (samples[(size_t) j]));
+        const float levelDb = std::max (20.0f * std::log10 (peak), -100.0f) - floorDb;
+        envelope[(size_t) i] = std::clamp (levelDb / -floorDb, 0.0f, 1.0f);
+    }
+    return envelope;
+}
+
+juce::AudioBuffer<float> reshapeRoom (const std::vector<float>& room, double roomSampleRate, float decaySeconds,
+                                      float size, float early)
+{
+    const auto roomLength = (long long) room.size();
+    if (roomLength == 0)
+        return {};
+
+    const auto stretch = (double) sizeFactor (size); // plain resampling: pitch and time move together
+    const auto stretched = (long long) ((double) roomLength * stretch);
+    const auto limit = std::max (256LL, (long long) (decaySeconds * roomSampleRate));
+    const auto length = std::min (std::max (stretched, 64LL), limit);
+
+    // The first 80 ms at early / 70, ramping to full level over the next 80 ms.
+    const float earlyGain = early / 70.0f;
+    const double earlyEnd = 0.08 * roomSampleRate;
+
+    juce::AudioBuffer<float> response (1, (int) length);
+    float* out = response.getWritePointer (0);
+    const auto last = roomLength - 1;
+    for (long long i = 0; i < length; ++i)
+    {
+        const double q = (double) i / stretch;
+        const auto j = std::min ((long long) q, last);
+        const auto j1 = std::min (j + 1, last);
+        const auto f = (float) (q - (double) j);
+        const float value = room[(size_t) j] + (room[(size_t) j1] - room[(size_t) j]) * f;
+
+        float gain = 1.0f;
+        if ((double) i < earlyEnd)
+            gain = earlyGain;
+        else if ((double) i < 2.0 * earlyEnd)
+            gain = (float) (earlyGain + ((double) i - earlyEnd) * (1.0f - earlyGain) / earlyEnd);
+        out[i] = gain * value;
+    }
+
+    // Cut short by the decay: fade the last fifth so that the room ends in silence, not a click.
+    if (stretched > limit)
+    {
+        const auto fadeLength = std::max (length / 5, 16LL);
+        for (long long m = 0; m < fadeLength && m < length; ++m)
+            out[length - 1 - m] *= (float) m / (float) fadeLength;
+    }
+    return response;
+}
+
+float roomDecaySeconds (size_t roomLength, double roomSampleRate, float size) noexcept
+{
+    const double seconds = roomSampleRate > 0.0 ? (double) roomLength / roomSampleRate : 0.0;
+    return (float) std::clamp ((double) sizeFactor (size) * seconds, 0.2, 10.0);
+}
+} // namespace room

@@ -1,0 +1,230 @@
+#include "PluginProcessor.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+juce::MemoryBlock saved (RoomAudioProcessor& p)
+{
+    juce::MemoryBlock block;
+    p.getStateInformation (block);
+    return block;
+}
+
+std::unique_ptr<juce::XmlElement> savedXml (RoomAudioProcessor& p)
+{
+    const auto block = saved (p);
+    return juce::AudioProcessor::getXmlFromBinary (block.getData(), (int) block.getSize());
+}
+
+juce::MemoryBlock binaryOf (const juce::String& xmlText)
+{
+    juce::MemoryBlock block;
+    juce::AudioProcessor::copyXmlToBinary (*juce::parseXML (xmlText), block);
+    return block;
+}
+
+void restore (RoomAudioProcessor& p, const juce::MemoryBlock& block)
+{
+    p.setStateInformation (block.getData(), (int) block.getSize());
+}
+
+float plain (RoomAudioProcessor& p, const char* id)
+{
+    return p.parameters.getRawParameterValue (id)->load();
+}
+
+juce::String paramsXml (const juce::String& rootAttributes, const juce::String& children)
+{
+    return "<STATE " + rootAttributes + ">" + children + "</STATE>";
+}
+} // namespace
+
+TEST (State, AFreshInstanceSavesTheWrapperLayoutAndFourteenParameters)
+{
+    RoomAudioProcessor p;
+    const auto block = saved (p);
+    const auto* bytes = static_cast<const uint8_t*> (block.getData());
+    ASSERT_GT (block.getSize(), 9u);
+    EXPECT_EQ (juce::String::fromUTF8 ((const char*) bytes, 4), "VC2!");
+    EXPECT_EQ ((size_t) juce::ByteOrder::littleEndianInt (bytes + 4), block.getSize() - 9);
+    EXPECT_EQ (bytes[block.getSize() - 1], 0);
+    EXPECT_TRUE (juce::String::fromUTF8 ((const char*) bytes + 8).startsWith ("<?xml version=\"1.0\" encoding=\"UTF-8\"?> <STATE"));
+
+    const auto xml = savedXml (p);
+    EXPECT_EQ (xml->getIntAttribute ("layout"), 2);
+    EXPECT_EQ (xml->getNumChildElements(), 14);
+    for (auto* child : xml->getChildIterator())
+        EXPECT_EQ (child->getTagName(), "PARAM");
+    for (const char* absent : { "roomData", "roomSr", "roomName", "darkMode" })
+        EXPECT_FALSE (xml->hasAttribute (absent)) << absent;
+}
+
+TEST (State, RoomTravelsAsSixteenBitBase64)
+{
+    RoomAudioProcessor p;
+    p.setRoom ({ 1.0f, -1.0f, 0.5f, 0.0f }, 44100.0, "Tiny");
+    const auto xml = savedXml (p);
+
+    // FF 7F  01 80  00 40  00 00: 0.5 * 32767 = 16383.5 rounds to the even 16384.
+    EXPECT_EQ (xml->getStringAttribute ("roomData"), "8.++W..B.P...");
+    EXPECT_EQ (xml->getDoubleAttribute ("roomSr"), 44100.0);
+    EXPECT_EQ (xml->getStringAttribute ("roomName"), "Tiny");
+}
+
+TEST (State, ARoomSurvivesARoundTripWithinHalfAStep)
+{
+    std::vector<float> samples (5000);
+    juce::Random random (21);
+    for (auto& x : samples)
+        x = random.nextFloat() * 2.0f - 1.0f;
+    samples[7] = 1.0f; // the peak, so normalising changes nothing
+
+    RoomAudioProcessor first, second;
+    first.setRoom (samples, 96000.0, "Noise");
+    restore (second, saved (first));
+
+    const auto& restored = second.roomSamplesForDisplay();
+    ASSERT_EQ (restored.size(), samples.size());
+    for (size_t i = 0; i < samples.size(); ++i)
+        ASSERT_NEAR (restored[i], samples[i], 0.5f / 32767.0f + 1e-7f) << i;
+    EXPECT_EQ (second.roomRate(), 96000.0);
+    EXPECT_EQ (second.loadedRoomName(), "Noise");
+}
+
+TEST (State, OldSpaceIndexesMigrateOnlyWithoutTheLayoutMarker)
+{
+    const std::pair<int, int> table[] { { 0, 0 }, { 1, 1 }, { 2, 2 }, { 3, 3 }, { 4, 3 }, { 5, 4 } };
+    for (auto [stored, restored] : table)
+    {
+        const auto param = "<PARAM id=\"space\" value=\"" + juce::String (stored) + "\"/>";
+        RoomAudioProcessor old, current;
+        restore (old, binaryOf (paramsXml ("", param)));
+        EXPECT_EQ (plain (old, "space"), (float) restored) << "old " << stored;
+
+        if (stored <= 4)
+        {
+            restore (current, binaryOf (paramsXml ("layout=\"2\"", param)));
+            EXPECT_EQ (plain (current, "space"), (float) stored) << "current " << stored;
+        }
+    }
+}
+
+TEST (State, RemovedParametersDisappearAndUnknownOnesStay)
+{
+    RoomAudioProcessor p;
+    restore (p, binaryOf (paramsXml ("layout=\"2\"", "<PARAM id=\"tension\" value=\"3\"/><PARAM id=\"decay\" value=\"4.2\"/>"
+                                                    "<PARAM id=\"excite\" value=\"1\"/><PARAM id=\"tension\" value=\"1\"/>"
+                                                    "<PARAM id=\"future\" value=\"7\"/>")));
+    EXPECT_FLOAT_EQ (plain (p, "decay"), 4.2f);
+    const auto xml = savedXml (p);
+    int tension = 0, excite = 0, future = 0;
+    for (auto* child : xml->getChildIterator())
+    {
+        tension += child->getStringAttribute ("id") == "tension";
+        excite += child->getStringAttribute ("id") == "excite";
+        future += child->getStringAttribute ("id") == "future";
+    }
+    EXPECT_EQ (tension + excite, 0);
+    EXPECT_EQ (future, 1);
+}
+
+TEST (State, RoomRateFallsBackTo48kWhenMissingOrNonsense)
+{
+    RoomAudioProcessor source;
+    source.setRoom ({ 0.5f, 0.25f, 1.0f, -0.5f, 0.1f }, 22050.0, "r");
+    const auto roomData = savedXml (source)->getStringAttribute ("roomData");
+
+    for (const juce::String rate : { "", "roomSr=\"0\"", "roomSr=\"-44100\"", "roomSr=\"nan\"", "roomSr=\"1e-30\"",
+                                     "roomSr=\"1e300\"", "roomSr=\"fast\"" })
+    {
+        RoomAudioProcessor p;
+        restore (p, binaryOf (paramsXml ("layout=\"2\" roomData=\"" + roomData + "\" " + rate, "")));
+        EXPECT_EQ (p.roomRate(), 48000.0) << rate;
+        EXPECT_EQ (p.roomSamplesForDisplay().size(), 5u) << rate;
+    }
+}
+
+TEST (State, ParametersLeftOutOfAStateKeepTheirValues)
+{
+    RoomAudioProcessor p;
+    auto& size = *p.parameters.getParameter ("size");
+    size.setValueNotifyingHost (size.convertTo0to1 (83.0f));
+    restore (p, binaryOf (paramsXml ("layout=\"2\"", "<PARAM id=\"mix\" value=\"60\"/><PARAM id=\"decay\"/>")));
+    EXPECT_FLOAT_EQ (plain (p, "mix"), 60.0f);
+    EXPECT_FLOAT_EQ (plain (p, "size"), 83.0f) << "no child: kept";
+    EXPECT_FLOAT_EQ (plain (p, "decay"), 1.6f) << "a child without a value: the default";
+    EXPECT_TRUE (savedXml (p)->getChildByAttribute ("id", "size")->hasAttribute ("value"));
+}
+
+TEST (State, AStateWithoutARoomKeepsTheLoadedOne)
+{
+    RoomAudioProcessor p;
+    p.setRoom ({ 0.1f, 0.2f, 0.3f, 0.4f }, 48000.0, "Kept");
+    restore (p, binaryOf (paramsXml ("layout=\"2\"", "<PARAM id=\"mix\" value=\"60\"/>")));
+    EXPECT_FLOAT_EQ (plain (p, "mix"), 60.0f);
+    EXPECT_EQ (p.loadedRoomName(), "Kept");
+    EXPECT_TRUE (savedXml (p)->hasAttribute ("roomData"));
+}
+
+TEST (State, TheProjectsThemeWinsOverThePerUserOne)
+{
+    RoomAudioProcessor p;
+    const bool userDefault = p.ioDark();
+    restore (p, binaryOf (paramsXml (juce::String ("layout=\"2\" darkMode=\"") + (userDefault ? "0" : "1") + "\"", "")));
+    EXPECT_EQ (p.ioDark(), ! userDefault);
+    EXPECT_TRUE (savedXml (p)->hasAttribute ("darkMode"));
+}
+
+TEST (State, BadInputChangesNothingAndThrowsNothing)
+{
+    RoomAudioProcessor p;
+    p.setRoom ({ 0.3f, -0.6f, 0.9f, 0.1f }, 48000.0, "Original");
+    auto& decay = *p.parameters.getParameter ("decay");
+    decay.setValueNotifyingHost (decay.convertTo0to1 (3.3f));
+    const auto before = saved (p);
+
+    auto goodBinary = binaryOf (paramsXml ("layout=\"2\"", "<PARAM id=\"decay\" value=\"7\"/>"));
+    auto wrongMagic = goodBinary;
+    static_cast<char*> (wrongMagic.getData())[0] = 'X';
+    auto zeroLength = goodBinary;
+    std::memset (static_cast<char*> (zeroLength.getData()) + 4, 0, 4);
+    auto hugeLength = goodBinary;
+    std::memset (static_cast<char*> (hugeLength.getData()) + 4, 0x7f, 4);
+    hugeLength.setSize (40); // the length field promises far more than the data holds, and the XML is cut
+
+    juce::MemoryBlock brokenXml ("VC2!\x10\0\0\0<STATE decay=\"\0", 21);
+    const juce::MemoryBlock tooShort ("VC2!\x01\0\0", 8);
+
+    const juce::MemoryBlock cases[] { tooShort, wrongMagic, zeroLength, hugeLength, brokenXml,
+                                      binaryOf ("<OTHER layout=\"2\"><PARAM id=\"decay\" value=\"7\"/></OTHER>"),
+                                      juce::MemoryBlock() };
+    for (const auto& bad : cases)
+    {
+        EXPECT_NO_THROW (restore (p, bad));
+        EXPECT_EQ (saved (p), before) << "case " << (&bad - cases);
+    }
+
+    // Undecodable or too short room text: the parameters arrive, the room stays.
+    for (const juce::String text : { "not base64 at all", "3.A", "1.AB", "2.", "" })
+    {
+        restore (p, binaryOf (paramsXml ("layout=\"2\" roomData=\"" + text + "\"", "<PARAM id=\"mix\" value=\"40\"/>")));
+        EXPECT_FLOAT_EQ (plain (p, "mix"), 40.0f) << text;
+        EXPECT_EQ (p.loadedRoomName(), "Original") << text;
+    }
+
+    // An odd byte count keeps its whole words only.
+    RoomAudioProcessor odd;
+    restore (odd, binaryOf (paramsXml ("layout=\"2\" roomData=\"5.++W..B\"", "")));
+    EXPECT_EQ (odd.roomSamplesForDisplay().size(), 2u);
+}
+
+TEST (State, NonFiniteValuesFallBackToTheDefaults)
+{
+    RoomAudioProcessor p;
+    restore (p, binaryOf (paramsXml ("layout=\"2\"", "<PARAM id=\"decay\" value=\"nan\"/><PARAM id=\"mix\" value=\"inf\"/>"
+                                                    "<PARAM id=\"size\" value=\"80\"/>")));
+    EXPECT_FLOAT_EQ (plain (p, "decay"), 1.6f);
+    EXPECT_FLOAT_EQ (plain (p, "mix"), 25.0f);
+    EXPECT_FLOAT_EQ (plain (p, "size"), 80.0f);
+}

@@ -1,0 +1,146 @@
+#include "room/RoomFile.h"
+
+#include <gtest/gtest.h>
+#include <juce_audio_formats/juce_audio_formats.h>
+
+namespace
+{
+struct RoomFiles : ::testing::Test
+{
+    juce::TemporaryFile folder;
+
+    void SetUp() override { folder.getFile().createDirectory(); }
+    void TearDown() override { folder.getFile().deleteRecursively(); }
+
+    /** Writes channels of a ramp-like signal: channel c holds (c + 1) * 0.1 everywhere. */
+    juce::File write (const juce::String& name, juce::AudioFormat& format, double rate, int channels, int samples,
+                      int bits = 24)
+    {
+        juce::AudioBuffer<float> audio (channels, samples);
+        for (int c = 0; c < channels; ++c)
+            juce::FloatVectorOperations::fill (audio.getWritePointer (c), 0.1f * (float) (c + 1), samples);
+        return writeBuffer (name, format, rate, audio, bits);
+    }
+
+    juce::File writeBuffer (const juce::String& name, juce::AudioFormat& format, double rate,
+                            const juce::AudioBuffer<float>& audio, int bits)
+    {
+        const auto file = folder.getFile().getChildFile (name);
+        auto stream = file.createOutputStream();
+        std::unique_ptr<juce::AudioFormatWriter> writer (
+            format.createWriterFor (stream.get(), rate, (unsigned) audio.getNumChannels(), bits, {}, 0));
+        EXPECT_NE (writer, nullptr);
+        stream.release();
+        writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples());
+        return file;
+    }
+
+    /** A canonical WAV header with whatever rate it is told, and 16-bit mono data. */
+    juce::File rawWav (const juce::String& name, uint32_t rate, int samples)
+    {
+        juce::MemoryOutputStream out;
+        out.write ("RIFF", 4);
+        out.writeInt (36 + samples * 2);
+        out.write ("WAVEfmt ", 8);
+        out.writeInt (16);
+        out.writeShort (1);
+        out.writeShort (1);
+        out.writeInt ((int) rate);
+        out.writeInt ((int) rate * 2);
+        out.writeShort (2);
+        out.writeShort (16);
+        out.write ("data", 4);
+        out.writeInt (samples * 2);
+        for (int i = 0; i < samples; ++i)
+            out.writeShort (1000);
+        const auto file = folder.getFile().getChildFile (name);
+        file.replaceWithData (out.getData(), out.getDataSize());
+        return file;
+    }
+};
+} // namespace
+
+TEST_F (RoomFiles, ALongStereoFileIsCutToTenSecondsFoldedAndFaded)
+{
+    juce::WavAudioFormat wav;
+    const auto file = write ("Big Hall.wav", wav, 48000.0, 2, 12 * 48000);
+    const auto room = room::readRoomFile (file);
+    ASSERT_TRUE (room.has_value());
+    EXPECT_EQ (room->name, "Big Hall");
+    EXPECT_EQ (room->sampleRate, 48000.0);
+    ASSERT_EQ (room->samples.size(), 480000u);
+    EXPECT_NEAR (room->samples[0], 0.15f, 1e-4f); // (0.1 + 0.2) / 2
+    const int fade = 24000;
+    EXPECT_NEAR (room->samples[480000 - fade - 1], 0.15f, 1e-4f);
+    EXPECT_NEAR (room->samples[480000 - 1 - fade / 2], 0.15f * 0.5f, 1e-4f);
+    EXPECT_EQ (room->samples.back(), 0.0f);
+}
+
+TEST_F (RoomFiles, AShortMonoFileIsKeptWhole)
+{
+    juce::WavAudioFormat wav;
+    const auto room = room::readRoomFile (write ("plate.wav", wav, 44100.0, 1, 88200));
+    ASSERT_TRUE (room.has_value());
+    ASSERT_EQ (room->samples.size(), 88200u);
+    EXPECT_NEAR (room->samples.back(), 0.1f, 1e-4f);
+}
+
+TEST_F (RoomFiles, AiffAndFlacReadToo)
+{
+    juce::AiffAudioFormat aiff;
+    juce::FlacAudioFormat flac;
+    EXPECT_TRUE (room::readRoomFile (write ("a.aiff", aiff, 96000.0, 2, 1000)).has_value());
+    EXPECT_TRUE (room::readRoomFile (write ("b.flac", flac, 44100.0, 1, 1000, 16)).has_value());
+}
+
+TEST_F (RoomFiles, OnlyTheFirstTwoOfSixChannelsCount)
+{
+    juce::WavAudioFormat wav;
+    const auto room = room::readRoomFile (write ("surround.wav", wav, 48000.0, 6, 1000));
+    ASSERT_TRUE (room.has_value());
+    EXPECT_NEAR (room->samples[10], 0.15f, 1e-4f);
+}
+
+TEST_F (RoomFiles, NonFiniteSamplesReadAsSilence)
+{
+    juce::WavAudioFormat wav;
+    juce::AudioBuffer<float> audio (1, 100);
+    audio.clear();
+    audio.setSample (0, 3, 0.5f);
+    audio.setSample (0, 4, std::numeric_limits<float>::quiet_NaN());
+    audio.setSample (0, 5, std::numeric_limits<float>::infinity());
+    const auto room = room::readRoomFile (writeBuffer ("nan.wav", wav, 48000.0, audio, 32));
+    ASSERT_TRUE (room.has_value());
+    EXPECT_FLOAT_EQ (room->samples[3], 0.5f);
+    EXPECT_EQ (room->samples[4], 0.0f);
+    EXPECT_EQ (room->samples[5], 0.0f);
+}
+
+TEST_F (RoomFiles, UnreadableAndHostileFilesGiveNothing)
+{
+    juce::WavAudioFormat wav;
+    const auto dir = folder.getFile();
+
+    dir.getChildFile ("empty.wav").create();
+    dir.getChildFile ("text.wav").replaceWithText ("this is not a room, whatever its name says");
+    const auto whole = rawWav ("whole.wav", 48000, 4000);
+    juce::MemoryBlock bytes;
+    whole.loadFileAsData (bytes);
+    dir.getChildFile ("truncated.wav").replaceWithData (bytes.getData(), 30);
+
+    const juce::File nothing[] { dir.getChildFile ("missing.wav"), dir.getChildFile ("empty.wav"),
+                                 dir.getChildFile ("text.wav"), dir.getChildFile ("truncated.wav"),
+                                 rawWav ("zero-rate.wav", 0, 1000), rawWav ("4k.wav", 4000, 1000),
+                                 rawWav ("huge-rate.wav", 2000000000u, 1000), write ("63.wav", wav, 48000.0, 1, 63), dir };
+    for (const auto& file : nothing)
+        EXPECT_FALSE (room::readRoomFile (file).has_value()) << file.getFileName();
+
+    EXPECT_TRUE (room::readRoomFile (write ("64.wav", wav, 48000.0, 1, 64)).has_value());
+
+    // A header that promises more than the file holds: what is there is read, the rest is silence.
+    dir.getChildFile ("short-data.wav").replaceWithData (bytes.getData(), bytes.getSize() / 2);
+    const auto partial = room::readRoomFile (dir.getChildFile ("short-data.wav"));
+    if (partial.has_value())
+        for (float x : partial->samples)
+            ASSERT_TRUE (std::isfinite (x));
+}
