@@ -9,9 +9,11 @@ namespace room
 class Convolver
 {
 public:
-    /** Head partition of the non-uniform engine: zero latency, and the long tail in large
-        partitions. 512 measured best for 2 s and 10 s rooms at blocks of 64 and 512. */
-    static constexpr int defaultHeadSamples = 512;
+    /** Head partition of the non-uniform engine (still zero latency): the tail then runs in
+        partitions of this size. Measured against 512, 1024, 4096 and 8192 and JUCE's uniform
+        default, 2048 gives the lowest average for 2 s rooms at 64-sample blocks without
+        pushing the tail's bursts past a quarter of a block. 0 selects the uniform engine. */
+    static constexpr int defaultHeadSamples = 2048;
 
     explicit Convolver (int headSamples = defaultHeadSamples);
 
