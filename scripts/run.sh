@@ -18,6 +18,7 @@ host="$build_dir/tools/zeveru-host"
 installed=(--plugin "$HOME/.vst3/VE Zeveru.vst3")
 mkdir -p out
 "$host" info "${installed[@]}"
-"$host" demo out/dry.wav
+"$host" demo out/dry.wav out/demo-room.wav
 "$host" render out/dry.wav out/room.wav "${installed[@]}"
 "$host" render out/dry.wav out/hall.wav "${installed[@]}" --set Space=Hall --set Decay=3.2 --set Mix=35
+"$host" render out/dry.wav out/room-file.wav "${installed[@]}" --room out/demo-room.wav --set Mix=40

@@ -40,3 +40,26 @@ inline juce::AudioBuffer<float> makeDemoSignal (double sampleRate)
 
     return audio;
 }
+
+/** A small synthetic room to play the demo through: 1.2 s of noise decaying by 60 dB, a little
+    brighter at the start, with a few strong early reflections. */
+inline juce::AudioBuffer<float> makeDemoRoom (double sampleRate)
+{
+    const int length = (int) (1.2 * sampleRate);
+    juce::AudioBuffer<float> room (2, length);
+    juce::Random random (4242);
+    for (int ch = 0; ch < 2; ++ch)
+    {
+        float smoothed = 0.0f;
+        for (int i = 0; i < length; ++i)
+        {
+            const float t = (float) i / (float) length;
+            const float darkening = 0.2f + 0.8f * t; // higher frequencies die sooner
+            smoothed += (random.nextFloat() - 0.5f - smoothed) * (1.0f - 0.9f * darkening);
+            room.setSample (ch, i, std::pow (10.0f, -3.0f * t) * smoothed);
+        }
+        for (const double ms : { 7.0, 13.0, 19.0, 31.0 })
+            room.addSample (ch, (int) (ms * 0.001 * sampleRate) + ch * 11, 0.3f);
+    }
+    return room;
+}

@@ -11,16 +11,19 @@ namespace
 constexpr const char* usage = R"(usage:
   zeveru-host info   [--plugin BUNDLE]
   zeveru-host render INPUT OUTPUT.wav [--plugin BUNDLE] [--set NAME=VALUE]... [--block N]
-                     [--no-tail] [--state-in FILE] [--state-out FILE]
-  zeveru-host demo   OUTPUT.wav
+                     [--no-tail] [--state-in FILE] [--state-out FILE] [--room FILE]
+  zeveru-host demo   OUTPUT.wav [ROOM.wav]
 
   info    prints the plug-in's identity, buses, tail, latency and parameters
   render  plays a WAV, AIFF or FLAC file through the plug-in into a 32-bit float WAV at the
           file's rate, with the plug-in's tail appended. NAME is a parameter's name as a host
           shows it and VALUE its plain value: --set Decay=2.5 --set Space=Hall
           --state-in restores a saved state before the --set values; --state-out saves the
-          state after the render
-  demo    writes a short dry test signal (clicks, a tone burst, noise, a chord)
+          state after the render. --room plays through a room (an impulse response, WAV,
+          AIFF or FLAC): it selects "Room file" and sets Decay to the room's length, before
+          the --set values
+  demo    writes a short dry test signal (clicks, a tone burst, noise, a chord), and a
+          small synthetic room to play it through where ROOM.wav is given
 
   BUNDLE defaults to the bundle this host was built with, else ~/.vst3/VE Zeveru.vst3
 )";
@@ -51,7 +54,7 @@ struct Arguments
     juce::StringArray positional;
     juce::StringArray settings;
     juce::File bundle = defaultBundle();
-    juce::File stateIn, stateOut;
+    juce::File stateIn, stateOut, roomFile;
     int blockSize = 512;
     bool tail = true;
     juce::String error;
@@ -85,6 +88,8 @@ Arguments parse (const juce::StringArray& args)
             parsed.stateIn = fileArgument (value());
         else if (arg == "--state-out")
             parsed.stateOut = fileArgument (value());
+        else if (arg == "--room")
+            parsed.roomFile = fileArgument (value());
         else if (arg.startsWith ("--"))
             parsed.error = "unknown option " + arg;
         else
@@ -131,6 +136,9 @@ int render (const Arguments& args)
         plugin.setStateInformation (state.getData(), (int) state.getSize());
     }
 
+    if (args.roomFile != juce::File() && ! hosting::loadRoom (plugin, args.roomFile, error))
+        return fail (error);
+
     for (const auto& setting : args.settings)
     {
         if (! setting.contains ("="))
@@ -175,15 +183,22 @@ int render (const Arguments& args)
 
 int demo (const Arguments& args)
 {
-    if (args.positional.size() != 2)
-        return fail ("demo takes an output file");
+    if (args.positional.size() < 2 || args.positional.size() > 3)
+        return fail ("demo takes an output file and, optionally, a room file");
 
-    const auto output = fileArgument (args.positional[1]);
     juce::String error;
+    const auto output = fileArgument (args.positional[1]);
     if (! hosting::writeWav (output, makeDemoSignal (48000.0), 48000.0, error))
         return fail (error);
-
     std::cout << "wrote " << output.getFullPathName() << "\n";
+
+    if (args.positional.size() == 3)
+    {
+        const auto roomOutput = fileArgument (args.positional[2]);
+        if (! hosting::writeWav (roomOutput, makeDemoRoom (48000.0), 48000.0, error))
+            return fail (error);
+        std::cout << "wrote " << roomOutput.getFullPathName() << "\n";
+    }
     return 0;
 }
 } // namespace

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 namespace
 {
 constexpr double sampleRate = 48000.0;
@@ -179,4 +181,57 @@ TEST (HostedPlugin, ProducesFiniteAudioAtEveryRateAndOddBlockSizes)
                     ASSERT_TRUE (std::isfinite (audio.getSample (ch, i))) << rate << " Hz, block " << block;
             plugin.releaseResources();
         }
+}
+
+TEST (HostedPlugin, AProjectWithARoomPlaysTheSameInASecondInstance)
+{
+    juce::TemporaryFile roomFile (".wav");
+    juce::AudioBuffer<float> room (1, 24000);
+    juce::Random random (12);
+    for (int i = 0; i < room.getNumSamples(); ++i)
+        room.setSample (0, i, std::exp (-(float) i / 4000.0f) * (random.nextFloat() - 0.5f));
+    juce::String error;
+    ASSERT_TRUE (hosting::writeWav (roomFile.getFile(), room, sampleRate, error)) << error;
+
+    // The room's drift is a slow sine whose phase depends on how long an instance has run: hold it still.
+    const auto settle = [] (juce::AudioPluginInstance& plugin)
+    {
+        plugin.prepareToPlay (sampleRate, blockSize);
+        for (int i = 0; i < 200; ++i) // the convolution prepares the room in the background
+        {
+            juce::AudioBuffer<float> silence (2, blockSize);
+            silence.clear();
+            hosting::processInBlocks (plugin, silence, blockSize);
+            std::this_thread::sleep_for (std::chrono::milliseconds (3));
+        }
+    };
+
+    auto first = loadPlugin();
+    ASSERT_TRUE (hosting::loadRoom (*first.instance, roomFile.getFile(), error)) << error;
+    setOrFail (*first.instance, "Mod", "0");
+    setOrFail (*first.instance, "Mix", "60");
+    settle (*first.instance);
+    EXPECT_EQ (hosting::findParameter (*first.instance, "Space")->getCurrentValueAsText(), "Room file");
+
+    juce::MemoryBlock state;
+    first.instance->getStateInformation (state);
+    auto second = loadPlugin();
+    second.instance->setStateInformation (state.getData(), (int) state.getSize());
+    settle (*second.instance);
+
+    const auto input = noise (2, 20 * blockSize);
+    auto a = input, b = input;
+    hosting::processInBlocks (*first.instance, a, blockSize);
+    hosting::processInBlocks (*second.instance, b, blockSize);
+
+    float peak = 0, difference = 0, wet = 0;
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = 0; i < input.getNumSamples(); ++i)
+        {
+            peak = std::max (peak, std::abs (a.getSample (ch, i)));
+            difference = std::max (difference, std::abs (a.getSample (ch, i) - b.getSample (ch, i)));
+            wet = std::max (wet, std::abs (a.getSample (ch, i) - input.getSample (ch, i)));
+        }
+    EXPECT_GT (wet, 0.01f) << "the room plays";
+    EXPECT_LT (20.0f * std::log10 (std::max (difference, 1e-30f) / peak), -100.0f);
 }

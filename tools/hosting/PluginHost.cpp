@@ -1,5 +1,9 @@
 #include "PluginHost.h"
 
+#include "room/RoomFile.h"
+#include "room/RoomShape.h"
+#include "room/RoomText.h"
+
 namespace hosting
 {
 namespace
@@ -106,6 +110,68 @@ juce::String describe (const Loaded& loaded)
              << " (normalised " << juce::String (defaultValue, 6) << ")\n";
     }
     return text;
+}
+
+bool editPluginState (juce::AudioPluginInstance& plugin, const std::function<void (juce::XmlElement&)>& edit)
+{
+    // JUCE's VST3 hosting wraps the plug-in's own chunk, base-64, in the "IComponent" element of a
+    // "VST3PluginState"; the VST3 wrapper appends its private data after the chunk.
+    juce::MemoryBlock hostState;
+    plugin.getStateInformation (hostState);
+    auto wrapper = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), (int) hostState.getSize());
+    auto* component = wrapper != nullptr ? wrapper->getChildByName ("IComponent") : nullptr;
+    if (component == nullptr)
+        return false;
+
+    juce::MemoryBlock componentState;
+    if (! componentState.fromBase64Encoding (component->getAllSubText().trim()) || componentState.getSize() < 9)
+        return false;
+
+    const auto chunkSize = 8 + (size_t) juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (componentState.getData(), 4)) + 1;
+    auto xml = juce::AudioProcessor::getXmlFromBinary (componentState.getData(), (int) componentState.getSize());
+    if (xml == nullptr || chunkSize > componentState.getSize())
+        return false;
+
+    edit (*xml);
+    juce::MemoryBlock edited;
+    juce::AudioProcessor::copyXmlToBinary (*xml, edited);
+    edited.append (juce::addBytesToPointer (componentState.getData(), chunkSize), componentState.getSize() - chunkSize);
+
+    component->deleteAllTextElements();
+    component->addTextElement (edited.toBase64Encoding());
+    juce::MemoryBlock newHostState;
+    juce::AudioProcessor::copyXmlToBinary (*wrapper, newHostState);
+    plugin.setStateInformation (newHostState.getData(), (int) newHostState.getSize());
+    return true;
+}
+
+bool loadRoom (juce::AudioPluginInstance& plugin, const juce::File& roomFile, juce::String& error)
+{
+    auto room = room::readRoomFile (roomFile);
+    if (! room)
+    {
+        error = "cannot use " + roomFile.getFullPathName()
+                + " as a room: it needs to be a WAV, AIFF or FLAC file of 64 samples or more at 8 to 768 kHz";
+        return false;
+    }
+    room::normaliseRoom (room->samples);
+
+    const bool edited = editPluginState (plugin, [&room] (juce::XmlElement& xml)
+    {
+        xml.setAttribute ("roomData", room::encodeRoomText (room->samples));
+        xml.setAttribute ("roomSr", room->sampleRate);
+        xml.setAttribute ("roomName", room->name);
+    });
+    if (! edited)
+    {
+        error = "the plug-in's state is not one a room can be added to";
+        return false;
+    }
+
+    auto* size = findParameter (plugin, "Size");
+    const float sizeValue = size != nullptr ? size->getText (size->getValue(), 32).getFloatValue() : 50.0f;
+    const auto decay = room::roomDecaySeconds (room->samples.size(), room->sampleRate, sizeValue);
+    return setParameter (plugin, "Space", "Room file", error) && setParameter (plugin, "Decay", juce::String (decay, 2), error);
 }
 
 bool useChannels (juce::AudioPluginInstance& plugin, int numChannels)

@@ -29,6 +29,14 @@ bool setParameter (juce::AudioPluginInstance& plugin, const juce::String& name, 
 /** Identity, buses, tail, latency and every parameter, one per line. */
 juce::String describe (const Loaded& loaded);
 
+/** Edits the plug-in's own state XML inside what the VST3 host keeps, and hands it back. */
+bool editPluginState (juce::AudioPluginInstance& plugin, const std::function<void (juce::XmlElement&)>& edit);
+
+/** Puts a room file into the plug-in the way a project carries one: inside its state. Sets "Space"
+    to "Room file" and "Decay" to the room's length at the current size, as loading it in the
+    editor does. */
+bool loadRoom (juce::AudioPluginInstance& plugin, const juce::File& roomFile, juce::String& error);
+
 /** Mono in and out, or stereo in and out, to match a file. */
 bool useChannels (juce::AudioPluginInstance& plugin, int numChannels);
 
