@@ -304,7 +304,7 @@ namespace
 {
 /** The XML of the host's state chunk (JUCE's XML-in-binary wrapper), or nothing. JUCE's own parser
     accepts a document cut short ("<STATE decay=") as an element; a project that was cut short
-    must change nothing, so the text has to end its root and parse without error. */
+    must change nothing, so the text has to be valid UTF-8, end its root and parse without error. */
 std::unique_ptr<juce::XmlElement> readStateXml (const void* data, int sizeInBytes)
 {
     constexpr juce::uint32 magic = 0x21324356; // "VC2!"
@@ -316,9 +316,13 @@ std::unique_ptr<juce::XmlElement> readStateXml (const void* data, int sizeInByte
     if (declaredLength <= 0)
         return nullptr;
 
-    const auto text = juce::String::fromUTF8 (juce::addBytesToPointer (static_cast<const char*> (data), 8),
-                                              std::min (declaredLength, sizeInBytes - 8))
-                          .trimEnd();
+    // JUCE's XML parser can read past the end of text that is not valid UTF-8.
+    const auto* textStart = juce::addBytesToPointer (static_cast<const char*> (data), 8);
+    const int textLength = std::min (declaredLength, sizeInBytes - 8);
+    if (! juce::CharPointer_UTF8::isValidString (textStart, textLength))
+        return nullptr;
+
+    const auto text = juce::String::fromUTF8 (textStart, textLength).trimEnd();
     if (! text.endsWithChar ('>'))
         return nullptr;
 

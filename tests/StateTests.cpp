@@ -219,6 +219,25 @@ TEST (State, BadInputChangesNothingAndThrowsNothing)
     EXPECT_EQ (odd.roomSamplesForDisplay().size(), 2u);
 }
 
+TEST (State, TextThatIsNotUtf8IsRefused)
+{
+    // Found by fuzzing: JUCE's XML parser walked off the end of this header's invalid UTF-8.
+    const char* found = "VkMyIeIAAAA8P9HR0dHR0dHR0dHR0dHR0dHR0dHR0dHR0dHR0dHR0dHR0dHR0dHR0dHR////////////////"
+                        "/////////////////////////////////////9HR0dHR0dHR0dHR0dHR0dHR0dHR0dHR0dHReG1sIHZlcnNpb249"
+                        "IjE1MCLR0XhtbCB2ZXJzaW9uPSIxNTAiIG5lY29kaW5nPSJVVEYtOCI/PiA8U1RBVEUgbGH/////IHJvb208UEFSQU0g"
+                        "aWQ9Im5zaW9uIiB1ZT0iMSIvPjwvU1RBVEU+AA==";
+    juce::MemoryOutputStream bytes;
+    ASSERT_TRUE (juce::Base64::convertFromBase64 (bytes, found));
+
+    RoomAudioProcessor p;
+    const auto before = saved (p);
+    restore (p, bytes.getMemoryBlock());
+    EXPECT_EQ (saved (p), before);
+
+    restore (p, binaryOf (paramsXml ("layout=\"2\"", "<PARAM id=\"mix\" value=\"61\"/>")));
+    EXPECT_FLOAT_EQ (plain (p, "mix"), 61.0f) << "valid text still reads";
+}
+
 TEST (State, NonFiniteValuesFallBackToTheDefaults)
 {
     RoomAudioProcessor p;

@@ -221,7 +221,7 @@ void Engine::prepare (double newSampleRate)
     reset();
 }
 
-void Engine::reset() noexcept
+void Engine::clearSpaceMemories() noexcept
 {
     for (auto& line : lines)
         line.clear();
@@ -230,16 +230,22 @@ void Engine::reset() noexcept
     for (auto& channel : earlyBuffers)
         for (auto& band : channel)
             band.clear();
-    for (int c = 0; c < 2; ++c)
-    {
-        zero (predelayBuffers[c]);
-        zero (tailDelay[c]);
-    }
+    for (auto& buffer : tailDelay)
+        zero (buffer);
     for (int j = 0; j < maxDiffusers; ++j)
     {
         zero (diffuserL[j]);
         zero (diffuserR[j]);
     }
+    std::fill (std::begin (bassState), std::end (bassState), 0.0f);
+    std::fill (std::begin (highState), std::end (highState), 0.0f);
+}
+
+void Engine::reset() noexcept
+{
+    clearSpaceMemories();
+    for (auto& buffer : predelayBuffers)
+        zero (buffer);
 
     modClock = 0;
     syncModulation();
@@ -252,8 +258,6 @@ void Engine::reset() noexcept
     std::fill (std::begin (diffuserPosR), std::end (diffuserPosR), 0);
     std::fill (&earlyState[0][0], &earlyState[0][0] + 6, 0.0f);
     std::fill (std::begin (dcState), std::end (dcState), 0.0f);
-    std::fill (std::begin (bassState), std::end (bassState), 0.0f);
-    std::fill (std::begin (highState), std::end (highState), 0.0f);
     spaceFade = 1.0f;
 }
 
@@ -261,23 +265,8 @@ void Engine::switchSpace() noexcept
 {
     // The new space starts from empty memories; the pre-delay, the early band states and the wet
     // low cut carry on, since they do not belong to a space.
-    for (auto& line : lines)
-        line.clear();
-    for (auto& allpass : lineAllpass)
-        zero (allpass);
-    for (auto& channel : earlyBuffers)
-        for (auto& band : channel)
-            band.clear();
-    for (int c = 0; c < 2; ++c)
-        zero (tailDelay[c]);
-    for (int j = 0; j < maxDiffusers; ++j)
-    {
-        zero (diffuserL[j]);
-        zero (diffuserR[j]);
-    }
+    clearSpaceMemories();
     sampleCounter = 0;
-    std::fill (std::begin (bassState), std::end (bassState), 0.0f);
-    std::fill (std::begin (highState), std::end (highState), 0.0f);
 }
 
 void Engine::syncModulation() noexcept

@@ -137,6 +137,7 @@ private:
     int chunkLength (int wanted, float fadeStep) const noexcept;
     void processChunk (float* left, float* right, int length, float fadeStep) noexcept;
     void sumEarlyReflections (int firstWrite, int firstRingWrite, int length) noexcept;
+    void clearSpaceMemories() noexcept;
     void switchSpace() noexcept;
     void updateControlRate (float sizeFactor, float decaySeconds, float bass, float highs) noexcept;
     void syncModulation() noexcept;

@@ -78,23 +78,19 @@ void RoomPlayer::enter (const Controls& c) noexcept
 
 void RoomPlayer::designShelves (const Controls& c) noexcept
 {
-    const float bassDb = bassShelfDb (c.bass), highsDb = highsShelfDb (c.highs);
-    if (bassDb != shelfBassDb || std::isnan (shelfBassDb))
+    // Redesigned only when a gain moved; the filter's memory carries over.
+    const auto follow = [this] (Biquad& shelf, float& designedDb, float gainDb, auto design, double cornerHz)
     {
-        shelfBassDb = bassDb;
-        const auto z = lowShelf;
-        lowShelf = makeLowShelf (200.0, bassDb, processRate);
-        lowShelf.z1 = z.z1;
-        lowShelf.z2 = z.z2;
-    }
-    if (highsDb != shelfHighsDb || std::isnan (shelfHighsDb))
-    {
-        shelfHighsDb = highsDb;
-        const auto z = highShelf;
-        highShelf = makeHighShelf (3500.0, highsDb, processRate);
-        highShelf.z1 = z.z1;
-        highShelf.z2 = z.z2;
-    }
+        if (gainDb == designedDb && ! std::isnan (designedDb))
+            return;
+        designedDb = gainDb;
+        const auto z1 = shelf.z1, z2 = shelf.z2;
+        shelf = design (cornerHz, gainDb, processRate);
+        shelf.z1 = z1;
+        shelf.z2 = z2;
+    };
+    follow (lowShelf, shelfBassDb, bassShelfDb (c.bass), makeLowShelf, 200.0);
+    follow (highShelf, shelfHighsDb, highsShelfDb (c.highs), makeHighShelf, 3500.0);
 }
 
 void RoomPlayer::process (float* left, float* right, int numSamples, const Controls& c, bool roomLoaded) noexcept
