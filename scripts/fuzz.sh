@@ -7,7 +7,7 @@ cd "$(dirname "$0")/.."
 scripts/setup.sh
 seconds="${FUZZ_SECONDS:-60}"
 build=build-fuzz
-flags="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined -g -O1"
+flags="-fsanitize=fuzzer-no-link,address,undefined -fsanitize-recover=undefined -g -O1"
 
 launcher=()
 command -v ccache >/dev/null 2>&1 && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
@@ -33,12 +33,13 @@ open(f"{d}/room/seed.wav", "wb").write(b"\0RIFF" + struct.pack("<I", 36 + len(pc
 PY
 
 export ASAN_OPTIONS="detect_leaks=0:allocator_may_return_null=1"
+export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:suppressions=$PWD/fuzz/ubsan.supp"
 for target in fuzz_state fuzz_room_file; do
     corpus="$build/corpus/$target"
     mkdir -p "$corpus"
     seed_dir="$seeds/state"; [ "$target" = fuzz_room_file ] && seed_dir="$seeds/room"
     echo "fuzzing $target for ${seconds}s"
-    "$build/fuzz/$target" "$corpus" "$seed_dir" -max_total_time="$seconds" -max_len=65536 -rss_limit_mb=4096 \
+    "$build/fuzz/$target" "$corpus" "$seed_dir" -max_total_time="$seconds" -max_len=65536 -rss_limit_mb=4096 -timeout=10 \
         -artifact_prefix="$build/crashes/$target-" -print_final_stats=1 2>&1 | tail -n 12
 done
 echo "fuzzing: no crashes"

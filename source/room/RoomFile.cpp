@@ -14,10 +14,19 @@ std::optional<LoadedRoom> readRoomFile (const juce::File& file)
         if (reader == nullptr)
             return std::nullopt;
 
-        // The rate and length come from the file's header: a hostile one must not make us
-        // allocate gigabytes, so the rate is bounded as well as the duration.
+        // The rate and length come from the header: a hostile one must not make us allocate
+        // gigabytes, so the rate is bounded as well as the duration.
         const double rate = reader->sampleRate;
-        const auto available = (long long) reader->lengthInSamples;
+        auto available = (long long) reader->lengthInSamples;
+
+        // An uncompressed file cannot hold more frames than its bytes allow, whatever its header
+        // claims; reading the claimed length would be all padding, and slow.
+        const auto formatName = reader->getFormatName();
+        if (formatName == "WAV file" || formatName == "AIFF file")
+        {
+            const auto bytesPerFrame = (long long) reader->numChannels * std::max (1u, reader->bitsPerSample / 8);
+            available = std::min (available, file.getSize() / std::max (1LL, bytesPerFrame));
+        }
         if (! (rate >= roomMinimumRate && rate <= roomMaximumRate) || available < 64 || reader->numChannels < 1)
             return std::nullopt;
 

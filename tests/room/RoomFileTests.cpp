@@ -137,6 +137,15 @@ TEST_F (RoomFiles, UnreadableAndHostileFilesGiveNothing)
 
     EXPECT_TRUE (room::readRoomFile (write ("64.wav", wav, 48000.0, 1, 64)).has_value());
 
+    // Found by fuzzing: a header claiming thousands of channels and a huge data chunk in an
+    // 86-byte file kept the reader busy for seconds producing padding. Nothing usable is in it.
+    const char* found = "UklGRsQAAABXQVZFZm10IBAAAAABAJhEAIQAAAB3AQACABQAZGF0YSRJSUlJSUlJSUlJSUlJSUlJSUlJSUlJSUdp"
+                        "SUlcXFxcXFxcXFz///9rXFxcXFw=";
+    juce::MemoryOutputStream hostile;
+    ASSERT_TRUE (juce::Base64::convertFromBase64 (hostile, found));
+    dir.getChildFile ("claims-too-much.wav").replaceWithData (hostile.getData(), hostile.getDataSize());
+    EXPECT_FALSE (room::readRoomFile (dir.getChildFile ("claims-too-much.wav")).has_value());
+
     // A header that promises more than the file holds: what is there is read, the rest is silence.
     dir.getChildFile ("short-data.wav").replaceWithData (bytes.getData(), bytes.getSize() / 2);
     const auto partial = room::readRoomFile (dir.getChildFile ("short-data.wav"));
