@@ -12,16 +12,23 @@ json="$(mktemp)"
 python3 - "$json" <<'PY'
 import json, re, sys
 runs = [b for b in json.load(open(sys.argv[1]))["benchmarks"] if b.get("aggregate_name") == "median"]
+times = {b["run_name"]: b["real_time"] for b in runs}
 def block(name):
     m = re.search(r"block:(\d+)", name)
     return int(m.group(1)) if m else None
-peers = {block(b["run_name"]): b["real_time"] for b in runs if b["run_name"].startswith("freeverb")}
-print(f"{'case':42} {'median us':>10} {'x peer':>8} {'core %':>8}")
+def peer(name):
+    # The reverb's peer is JUCE's Freeverb on the same block size; a convolution engine's peer is
+    # JUCE's default construction on the same room and block size.
+    if name.startswith("convolution"):
+        return times.get(re.sub(r"head:\d+", "head:0", name))
+    return times.get(f"freeverb/peer:0/block:{block(name)}")
+print(f"{'case':64} {'median us':>10} {'x peer':>8} {'core %':>8}")
 for b in runs:
+    name = b["run_name"]
     t = b["real_time"] / 1000.0 if b["time_unit"] == "ns" else b["real_time"]
-    n = block(b["run_name"])
-    peer = peers.get(n)
-    ratio = b["real_time"] / peer if peer else float("nan")
-    print(f"{b['run_name']:42} {t:10.2f} {ratio:8.2f} {100 * t * 1e-6 / (n / 48000.0):8.2f}")
+    p = peer(name)
+    ratio = b["real_time"] / p if p else float("nan")
+    extra = "  ".join(f"{k} {b[k]:.1f}" for k in ("avg%", "p99%", "worst%") if k in b)
+    print(f"{name:64} {t:10.2f} {ratio:8.2f} {100 * t * 1e-6 / (block(name) / 48000.0):8.2f}  {extra}")
 PY
 rm -f "$json"

@@ -79,9 +79,14 @@ const std::array<float, Engine::numLines> Engine::modRate { 0.17f, 0.23f, 0.29f,
 const std::array<float, Engine::numLines> Engine::modPhase { 0.0f, 0.8f, 1.7f, 2.4f, 3.1f, 3.9f, 4.6f, 5.5f,
                                                              0.4f, 1.3f, 2.9f, 4.2f, 5.1f, 0.2f, 2.1f, 3.6f };
 
+float Engine::modulationPhase (int line, double clockSeconds) noexcept
+{
+    return modRate[(size_t) line] * (float) clockSeconds * twoPi + modPhase[(size_t) line];
+}
+
 float Engine::modulation (int line, double clockSeconds) noexcept
 {
-    return std::sin (modRate[(size_t) line] * (float) clockSeconds * twoPi + modPhase[(size_t) line]);
+    return std::sin (modulationPhase (line, clockSeconds));
 }
 
 //==============================================================================
@@ -273,10 +278,9 @@ void Engine::syncModulation() noexcept
 {
     // The sines turn by rotation between control-rate updates and are set exactly at each one,
     // so rounding never accumulates past 32 samples.
-    const auto t = (float) modClock;
     for (int i = 0; i < numLines; ++i)
     {
-        const float phase = modRate[(size_t) i] * t * twoPi + modPhase[(size_t) i];
+        const float phase = modulationPhase (i, modClock);
         modSin[i] = std::sin (phase);
         modCos[i] = std::cos (phase);
     }

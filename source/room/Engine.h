@@ -46,8 +46,9 @@ struct Engine
             clockSeconds -= modClockPeriod;
     }
 
-    /** The delay swing of a line, -1..1, at a time on the modulation clock. */
+    /** The delay swing of a line, -1..1, at a time on the modulation clock, and its phase in radians. */
     static float modulation (int line, double clockSeconds) noexcept;
+    static float modulationPhase (int line, double clockSeconds) noexcept;
 
     /** The smoothed control values, one linear ramp each. */
     struct Smoothed
