@@ -116,16 +116,15 @@ TEST_F (RoomPlayback, ARoomLoadedWhilePlayingFadesInWithoutADryEcho)
         std::this_thread::sleep_for (std::chrono::milliseconds (1));
     }
 
+    // The first sound of the room, then 20 ms of the gate opening. An unconvolved echo of the
+    // input while the room was being prepared would arrive at full level at once.
     int onset = -1;
     for (int i = 0; i < out.getNumSamples() && onset < 0; ++i)
-        if (std::abs (out.getSample (0, i)) > 1e-4f)
+        if (std::abs (out.getSample (0, i)) > 1e-7f)
             onset = i;
     ASSERT_GT (onset, 0) << "the room never arrived";
     ASSERT_LT (onset, out.getNumSamples() - 2000);
-
-    // Gated to silence until then (no unconvolved input), and rising over 20 ms from there.
-    EXPECT_LT (out.getMagnitude (0, 0, onset), 1e-6f);
-    EXPECT_LT (out.getMagnitude (0, onset, 96), out.getMagnitude (0, onset + 960, 960));
+    EXPECT_LT (out.getMagnitude (0, onset, 96), 0.2f * out.getMagnitude (0, onset + 960, 960));
 }
 
 TEST_F (RoomPlayback, LeavingAndComingBackStartsFromSilence)
