@@ -1,0 +1,29 @@
+#pragma once
+
+#include <juce_graphics/juce_graphics.h>
+
+/** The few places where JUCE 7 (here) and JUCE 8 (the product's release build) differ. */
+namespace family::compat
+{
+/** A font of a typeface by name and style. JUCE 8 sizes text through FontOptions and renders it
+    smaller unless legacy metrics are asked for; JUCE 7 has only the Font constructors. */
+inline juce::Font font (const juce::String& name, const juce::String& style, float height)
+{
+#if JUCE_MAJOR_VERSION >= 8
+    return juce::Font (juce::FontOptions (name, style, height).withMetricsKind (juce::TypefaceMetricsKind::legacy));
+#else
+    return juce::Font (name, style, height);
+#endif
+}
+
+inline juce::Font font (juce::Typeface::Ptr typeface, float height)
+{
+#if JUCE_MAJOR_VERSION >= 8
+    return juce::Font (juce::FontOptions (typeface).withHeight (height).withMetricsKind (juce::TypefaceMetricsKind::legacy));
+#else
+    juce::Font f (typeface);
+    f.setHeight (height);
+    return f;
+#endif
+}
+} // namespace family::compat

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+/** The family's colours: one light and one dark column. */
+struct FamilyPalette
+{
+    juce::Colour backgroundTop, backgroundBottom, panel, overlay, text, textMuted, track, accent, alert, onAccent,
+        thumb, well, raised, leaf;
+    float shadowStrength = 1.0f; // multiplies the alpha of every drop shadow
+
+    static FamilyPalette light();
+    static FamilyPalette dark();
+};
+
+/** The family look: one palette, switched between light and dark by its owner. */
+class FamilyLookAndFeel : public juce::LookAndFeel_V4
+{
+public:
+    FamilyLookAndFeel();
+
+    /** Writes the chosen column into the palette and the colour IDs the family sets. Does not
+        repaint: the caller does. */
+    void setDark (bool shouldBeDark);
+
+    FamilyPalette palette;
+    bool dark = false;
+};
+
+/** The palette of whatever look a component has, or the light one for any other look. */
+const FamilyPalette& familyPalette (const juce::Component& component);
+
+/** The family's type: "Helvetica Neue" Light or Regular where the system has it, else the same
+    weights of an open neo-grotesque compiled into the plug-in, so the look holds on every machine. */
+juce::Font familyFont (float height, bool light);
+
+namespace family
+{
+/** A small upper-case caption, centred in the top 14 pixels of area, ending in an ellipsis when too long. */
+void drawCaption (juce::Graphics& g, const FamilyLookAndFeel& lnf, const juce::String& text, juce::Rectangle<int> area);
+
+/** Black at min(cap, base x shadowStrength) alpha: the family's drop shadows. */
+juce::Colour shadowColour (const FamilyPalette& palette, float base, float cap);
+} // namespace family
