@@ -210,6 +210,9 @@ TEST (Processor, ZeroSampleBlocksLeaveTheStageAlone)
 
 TEST (Processor, AllocationCounterSeesEveryKindOfAllocation)
 {
+    if (! AllocationCounter::isAvailable())
+        GTEST_SKIP() << "no allocation counting in sanitizer builds";
+
     // The barrier keeps the optimiser from eliding the allocations it can prove unused.
     const auto keep = [] (const void* p) { asm volatile ("" : : "g"(p) : "memory"); };
 

@@ -1,26 +1,23 @@
 #include "support/AllocationCounter.h"
 
 #include <cstddef>
-#include <malloc.h>
 #include <cstdlib>
+#include <malloc.h>
 
-// glibc exports its allocator under these names; defining malloc and friends in the executable
-// interposes them for every library in the process.
-extern "C"
-{
-void* __libc_malloc (size_t);
-void* __libc_calloc (size_t, size_t);
-void* __libc_realloc (void*, size_t);
-void* __libc_memalign (size_t, size_t);
-}
+// Under AddressSanitizer its own allocator has to own every block; the counter stands aside.
+#if defined(__SANITIZE_ADDRESS__)
+    #define ZEVERU_COUNT_ALLOCATIONS 0
+#else
+    #define ZEVERU_COUNT_ALLOCATIONS 1
+#endif
 
 namespace
 {
 thread_local int armed = 0;
-const bool trapOnAllocation = std::getenv ("ZEVERU_TRAP_ON_ALLOCATION") != nullptr;
 thread_local long allocations = 0;
+[[maybe_unused]] const bool trapOnAllocation = std::getenv ("ZEVERU_TRAP_ON_ALLOCATION") != nullptr;
 
-void note() noexcept
+[[maybe_unused]] void note() noexcept
 {
     if (armed > 0)
     {
@@ -31,8 +28,16 @@ void note() noexcept
 }
 } // namespace
 
+#if ZEVERU_COUNT_ALLOCATIONS
+// glibc exports its allocator under these names; defining malloc and friends in the executable
+// interposes them for every library in the process.
 extern "C"
 {
+void* __libc_malloc (size_t);
+void* __libc_calloc (size_t, size_t);
+void* __libc_realloc (void*, size_t);
+void* __libc_memalign (size_t, size_t);
+
 void* malloc (size_t size)
 {
     note();
@@ -70,6 +75,9 @@ int posix_memalign (void** result, size_t alignment, size_t size)
     return *result != nullptr || size == 0 ? 0 : 12; // ENOMEM
 }
 }
+#endif
+
+bool AllocationCounter::isAvailable() { return ZEVERU_COUNT_ALLOCATIONS != 0; }
 
 AllocationCounter::AllocationCounter() : startCount (allocations) { ++armed; }
 AllocationCounter::~AllocationCounter() { --armed; }

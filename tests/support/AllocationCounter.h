@@ -12,6 +12,9 @@ public:
 
     long count() const;
 
+    /** False in sanitizer builds, whose allocator cannot be interposed. */
+    static bool isAvailable();
+
 private:
     long startCount;
 };
