@@ -46,7 +46,7 @@ struct RoomFiles : ::testing::Test
         out.writeShort (1);
         out.writeShort (1);
         out.writeInt ((int) rate);
-        out.writeInt ((int) rate * 2);
+        out.writeInt ((int) (rate * 2u)); // bytes per second, wrapping as a 32-bit header field does
         out.writeShort (2);
         out.writeShort (16);
         out.write ("data", 4);
