@@ -195,7 +195,11 @@ void processInBlocks (juce::AudioPluginInstance& plugin, juce::AudioBuffer<float
     }
 }
 
-bool writeWav (const juce::File& file, const juce::AudioBuffer<float>& audio, double sampleRate, juce::String& error)
+namespace
+{
+/** A fresh 32-bit float WAV file, or nothing with the reason in error. */
+std::unique_ptr<juce::AudioFormatWriter> createWavWriter (const juce::File& file, double sampleRate, int numChannels,
+                                                          juce::String& error)
 {
     file.getParentDirectory().createDirectory();
     file.deleteFile();
@@ -203,20 +207,26 @@ bool writeWav (const juce::File& file, const juce::AudioBuffer<float>& audio, do
     if (stream == nullptr)
     {
         error = "cannot write " + file.getFullPathName();
-        return false;
+        return nullptr;
     }
 
     juce::WavAudioFormat wav;
     std::unique_ptr<juce::AudioFormatWriter> writer (
-        wav.createWriterFor (stream.get(), sampleRate, (unsigned int) audio.getNumChannels(), 32, {}, 0));
+        wav.createWriterFor (stream.get(), sampleRate, (unsigned int) numChannels, 32, {}, 0));
     if (writer == nullptr)
     {
         error = "cannot write a WAV file at " + juce::String (sampleRate) + " Hz";
-        return false;
+        return nullptr;
     }
     stream.release(); // the writer owns it now
+    return writer;
+}
+} // namespace
 
-    return writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples());
+bool writeWav (const juce::File& file, const juce::AudioBuffer<float>& audio, double sampleRate, juce::String& error)
+{
+    auto writer = createWavWriter (file, sampleRate, audio.getNumChannels(), error);
+    return writer != nullptr && writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples());
 }
 
 bool render (juce::AudioPluginInstance& plugin, const juce::File& input, const juce::File& output,
@@ -256,26 +266,12 @@ bool render (juce::AudioPluginInstance& plugin, const juce::File& input, const j
     plugin.setNonRealtime (true);
     plugin.prepareToPlay (sampleRate, blockSize);
 
-    auto stream = output.createOutputStream();
-    if (stream == nullptr || ! output.getParentDirectory().isDirectory())
-    {
-        error = "cannot write " + output.getFullPathName();
-        plugin.releaseResources();
-        return false;
-    }
-    stream->setPosition (0);
-    stream->truncate();
-
-    juce::WavAudioFormat wav;
-    std::unique_ptr<juce::AudioFormatWriter> writer (
-        wav.createWriterFor (stream.get(), sampleRate, (unsigned int) numChannels, 32, {}, 0));
+    auto writer = createWavWriter (output, sampleRate, numChannels, error);
     if (writer == nullptr)
     {
-        error = "cannot write a WAV file at " + juce::String (sampleRate) + " Hz";
         plugin.releaseResources();
         return false;
     }
-    stream.release();
 
     juce::AudioBuffer<float> block (numChannels, blockSize);
     juce::MidiBuffer midi;
