@@ -13,7 +13,9 @@ struct FamilyPalette
     static FamilyPalette dark();
 };
 
-/** The family look: one palette, switched between light and dark by its owner. */
+/** The family look: one palette, switched between light and dark by its owner, and the flat
+    drawing of the standard controls (pill buttons, thin arcs, a white thumb with an accent dot).
+    A button with the property "quiet" is drawn outlined; a knob with "leaf" in green. */
 class FamilyLookAndFeel : public juce::LookAndFeel_V4
 {
 public:
@@ -22,6 +24,21 @@ public:
     /** Writes the chosen column into the palette and the colour IDs the family sets. Does not
         repaint: the caller does. */
     void setDark (bool shouldBeDark);
+
+    void drawButtonBackground (
+        juce::Graphics&, juce::Button&, const juce::Colour& background, bool highlighted, bool down) override;
+    void drawButtonText (juce::Graphics&, juce::TextButton&, bool highlighted, bool down) override;
+    void drawToggleButton (juce::Graphics&, juce::ToggleButton&, bool highlighted, bool down) override;
+
+    juce::Font getLabelFont (juce::Label&) override;
+
+    /** Always horizontal, whatever the style: a track, a value bar from the left end (or from the
+        centre for a range around 0) and a shadowed thumb. */
+    void drawLinearSlider (juce::Graphics&, int x, int y, int width, int height, float sliderPos, float minSliderPos,
+        float maxSliderPos, juce::Slider::SliderStyle, juce::Slider&) override;
+    void drawRotarySlider (juce::Graphics&, int x, int y, int width, int height, float sliderPosProportional,
+        float rotaryStartAngle, float rotaryEndAngle, juce::Slider&) override;
+    int getSliderThumbRadius (juce::Slider&) override;
 
     FamilyPalette palette;
     bool dark = false;
@@ -36,6 +53,15 @@ juce::Font familyFont (float height, bool light);
 
 namespace family
 {
+/** The I/O strip's look: a compact linear slider whose value bar grows from the position of 0. */
+class StripLook final : public FamilyLookAndFeel
+{
+public:
+    void drawLinearSlider (juce::Graphics&, int x, int y, int width, int height, float sliderPos, float minSliderPos,
+        float maxSliderPos, juce::Slider::SliderStyle, juce::Slider&) override;
+    int getSliderThumbRadius (juce::Slider&) override;
+};
+
 /** A small upper-case caption, centred in the top 14 pixels of area, ending in an ellipsis when too long. */
 void drawCaption (juce::Graphics& g, const FamilyLookAndFeel& lnf, const juce::String& text, juce::Rectangle<int> area);
 

@@ -1,0 +1,165 @@
+#include "family/Segmented.h"
+
+#include "family/Palette.h"
+
+SegmentedSwitch::SegmentedSwitch (juce::StringArray itemNames)
+    : items (std::move (itemNames))
+{
+    setMouseCursor (juce::MouseCursor::PointingHandCursor);
+}
+
+int SegmentedSwitch::segmentAt (int x) const noexcept
+{
+    const int index = (x * items.size()) / std::max (getWidth(), 1);
+    return std::max (0, std::min (index, items.size() - 1));
+}
+
+void SegmentedSwitch::select (int index)
+{
+    selected = std::max (0, std::min (index, items.size() - 1));
+    repaint();
+}
+
+void SegmentedSwitch::userPicked (int index)
+{
+    select (index);
+    if (onPick)
+        onPick (index);
+}
+
+void SegmentedSwitch::setHover (int index)
+{
+    if (hover != index)
+    {
+        hover = index;
+        repaint();
+    }
+}
+
+void SegmentedSwitch::mouseMove (const juce::MouseEvent& e)
+{
+    setHover (segmentAt (e.x));
+}
+
+void SegmentedSwitch::mouseExit (const juce::MouseEvent&)
+{
+    setHover (-1);
+}
+
+void SegmentedSwitch::mouseUp (const juce::MouseEvent& e)
+{
+    if (getLocalBounds().contains (e.getPosition()))
+        userPicked (segmentAt (e.x));
+}
+
+void SegmentedSwitch::paint (juce::Graphics& g)
+{
+    if (pills)
+        paintPills (g);
+    else
+        paintTrack (g);
+}
+
+void SegmentedSwitch::paintTrack (juce::Graphics& g)
+{
+    const auto& palette = familyPalette (*this);
+    const float w = (float)std::max (0, getWidth() - 2), h = (float)std::max (0, getHeight() - 2);
+
+    g.setColour (palette.well.withAlpha ((juce::uint8)0x73));
+    g.fillRoundedRectangle (1.0f, 1.0f, w, h, h / 2.0f);
+    g.setColour (palette.textMuted.withAlpha ((juce::uint8)0x59));
+    g.drawRoundedRectangle (1.0f, 1.0f, w, h, h / 2.0f, 1.0f);
+
+    if (items.isEmpty())
+        return;
+
+    g.setFont (familyFont (12.0f, false));
+    const float segmentWidth = w / (float)items.size();
+    for (int i = 0; i < items.size(); ++i)
+    {
+        const juce::Rectangle<float> cell (1.0f + (float)i * segmentWidth + 2.0f, 3.0f,
+            std::max (0.0f, segmentWidth - 4.0f), std::max (0.0f, h - 4.0f));
+        const float corner = cell.getHeight() / 2.0f;
+
+        if (i == selected)
+        {
+            juce::Path raised;
+            raised.addRoundedRectangle (cell, corner);
+            juce::DropShadow (family::shadowColour (palette, 0.12f, 0.5f), 5, { 0, 1 }).drawForPath (g, raised);
+            g.setColour (palette.raised);
+            g.fillPath (raised);
+        }
+        else if (i == hover)
+        {
+            g.setColour (palette.raised.withAlpha ((juce::uint8)0x8C));
+            g.fillRoundedRectangle (cell, corner);
+        }
+
+        g.setColour (i == selected ? palette.text : palette.text.withAlpha ((juce::uint8)0xB2));
+        g.drawText (items[i], cell, juce::Justification::centred, true);
+    }
+}
+
+void SegmentedSwitch::paintPills (juce::Graphics& g)
+{
+    if (items.isEmpty())
+        return;
+
+    const auto& palette = familyPalette (*this);
+    const float w = (float)std::max (0, getWidth() - 2), h = (float)std::max (0, getHeight() - 2);
+    constexpr float gap = 6.0f, corner = 9.0f;
+    const float segmentWidth = (w - (float)(items.size() - 1) * gap) / (float)items.size();
+
+    g.setFont (familyFont (12.0f, false));
+    for (int i = 0; i < items.size(); ++i)
+    {
+        const juce::Rectangle<float> pill (1.0f + (float)i * (segmentWidth + gap), 1.0f, segmentWidth, h);
+        const juce::Rectangle<float> outline (
+            pill.getX() + 0.5f, 1.5f, std::max (0.0f, segmentWidth - 1.0f), std::max (0.0f, h - 1.0f));
+
+        if (i == selected || i == hover)
+        {
+            g.setColour (i == selected ? palette.accent.withAlpha ((juce::uint8)0x2B)
+                                       : palette.raised.withAlpha ((juce::uint8)0x99));
+            g.fillRoundedRectangle (pill, corner);
+        }
+
+        if (i == selected)
+        {
+            g.setColour (palette.accent);
+            g.drawRoundedRectangle (outline, corner, 1.3f);
+        }
+        else
+        {
+            g.setColour (palette.textMuted.withAlpha ((juce::uint8)0x73));
+            g.drawRoundedRectangle (outline, corner, 1.0f);
+        }
+
+        g.setColour (palette.text);
+        g.drawText (items[i], pill, juce::Justification::centred, true);
+    }
+}
+
+namespace
+{
+juce::RangedAudioParameter& requiredParameter (juce::AudioProcessorValueTreeState& state, const juce::String& id)
+{
+    auto* parameter = state.getParameter (id);
+    jassert (parameter != nullptr); // the owner names a parameter of its own layout
+    return *parameter;
+}
+} // namespace
+
+SegmentedControl::SegmentedControl (
+    juce::AudioProcessorValueTreeState& state, const juce::String& parameterID, juce::StringArray itemNames)
+    : SegmentedSwitch (std::move (itemNames))
+    , attachment (requiredParameter (state, parameterID), [this] (float value) { select (juce::roundToInt (value)); })
+{
+    attachment.sendInitialUpdate();
+}
+
+void SegmentedControl::userPicked (int index)
+{
+    // The selection changes when the parameter reports the new value back.
+    attachment.setValueAsCompleteGesture ((float)index);
+}

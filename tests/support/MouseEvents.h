@@ -1,0 +1,18 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+namespace test
+{
+/** A synthetic left-button mouse event at a point of the component, as JUCE would deliver it. */
+inline juce::MouseEvent mouseEventAt (juce::Component& component, juce::Point<int> position)
+{
+    const auto now = juce::Time::getCurrentTime();
+    const auto at = position.toFloat();
+    return { juce::Desktop::getInstance().getMainMouseSource(), at,
+        juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier), juce::MouseInputSource::defaultPressure,
+        juce::MouseInputSource::defaultOrientation, juce::MouseInputSource::defaultRotation,
+        juce::MouseInputSource::defaultTiltX, juce::MouseInputSource::defaultTiltY, &component, &component, now, at,
+        now, 1, false };
+}
+} // namespace test
