@@ -1,6 +1,6 @@
 #pragma once
 
-#include <juce_graphics/juce_graphics.h>
+#include <juce_gui_basics/juce_gui_basics.h>
 
 /** The few places where JUCE 7 (here) and JUCE 8 (the product's release build) differ. */
 namespace family::compat
@@ -26,4 +26,14 @@ inline juce::Font font (juce::Typeface::Ptr typeface, float height)
     return f;
 #endif
 }
+
+/** JUCE's V4 look. JUCE 8 sizes its widgets' text by "portable" metrics, smaller than JUCE 7's;
+    the family's sizes were chosen with the legacy ones. */
+class LookAndFeelBase : public juce::LookAndFeel_V4
+{
+#if JUCE_MAJOR_VERSION >= 8
+public:
+    juce::TypefaceMetricsKind getDefaultMetricsKind() const override { return juce::TypefaceMetricsKind::legacy; }
+#endif
+};
 } // namespace family::compat

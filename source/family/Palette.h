@@ -1,6 +1,6 @@
 #pragma once
 
-#include <juce_gui_basics/juce_gui_basics.h>
+#include "family/JuceCompat.h"
 
 /** The family's colours: one light and one dark column. */
 struct FamilyPalette
@@ -16,7 +16,7 @@ struct FamilyPalette
 /** The family look: one palette, switched between light and dark by its owner, and the flat
     drawing of the standard controls (pill buttons, thin arcs, a white thumb with an accent dot).
     A button with the property "quiet" is drawn outlined; a knob with "leaf" in green. */
-class FamilyLookAndFeel : public juce::LookAndFeel_V4
+class FamilyLookAndFeel : public family::compat::LookAndFeelBase
 {
 public:
     FamilyLookAndFeel();
