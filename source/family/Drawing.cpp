@@ -59,7 +59,7 @@ void FamilyLookAndFeel::drawButtonBackground (
     const auto pill = pillOf (button);
     const float corner = pill.getHeight() / 2.0f;
 
-    if (!button.isEnabled())
+    if (! button.isEnabled())
     {
         g.setColour (palette.track);
         g.fillRoundedRectangle (pill, corner);
@@ -81,7 +81,7 @@ void FamilyLookAndFeel::drawButtonBackground (
 
 void FamilyLookAndFeel::drawButtonText (juce::Graphics& g, juce::TextButton& button, bool, bool)
 {
-    g.setColour (!button.isEnabled() ? palette.textMuted : isQuiet (button) ? palette.accent : palette.onAccent);
+    g.setColour (! button.isEnabled() ? palette.textMuted : isQuiet (button) ? palette.accent : palette.onAccent);
     g.setFont (familyFont (13.0f, false));
     g.drawText (button.getButtonText(), button.getLocalBounds(), juce::Justification::centred, true);
 }

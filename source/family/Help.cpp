@@ -110,7 +110,7 @@ void auditTooltips (juce::Component& parent, int depth)
 {
     for (auto* c : parent.getChildren())
     {
-        if (!c->isVisible() || c->getWidth() <= 3 || c->getHeight() <= 3)
+        if (! c->isVisible() || c->getWidth() <= 3 || c->getHeight() <= 3)
             continue;
 
         auto* tipClient = dynamic_cast<juce::TooltipClient*> (c);

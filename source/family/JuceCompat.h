@@ -19,7 +19,8 @@ inline juce::Font font (const juce::String& name, const juce::String& style, flo
 inline juce::Font font (juce::Typeface::Ptr typeface, float height)
 {
 #if JUCE_MAJOR_VERSION >= 8
-    return juce::Font (juce::FontOptions (typeface).withHeight (height).withMetricsKind (juce::TypefaceMetricsKind::legacy));
+    return juce::Font (
+        juce::FontOptions (typeface).withHeight (height).withMetricsKind (juce::TypefaceMetricsKind::legacy));
 #else
     juce::Font f (typeface);
     f.setHeight (height);
@@ -33,7 +34,10 @@ class LookAndFeelBase : public juce::LookAndFeel_V4
 {
 #if JUCE_MAJOR_VERSION >= 8
 public:
-    juce::TypefaceMetricsKind getDefaultMetricsKind() const override { return juce::TypefaceMetricsKind::legacy; }
+    juce::TypefaceMetricsKind getDefaultMetricsKind() const override
+    {
+        return juce::TypefaceMetricsKind::legacy;
+    }
 #endif
 };
 } // namespace family::compat

@@ -216,7 +216,7 @@ int main (int argc, char* argv[])
         return 2;
     }
 
-#if !JUCE_MAC
+#if ! JUCE_MAC
     // The help button is drawn on and off: switch help in a settings file of our own, never the user's.
     const auto settings = juce::File::createTempFile ("gallery-settings");
     settings.createDirectory();
@@ -238,7 +238,7 @@ int main (int argc, char* argv[])
 
     if (family::helpOn() != helpWasOn)
         family::toggleHelp();
-#if !JUCE_MAC
+#if ! JUCE_MAC
     settings.deleteRecursively();
 #endif
     return ok ? 0 : 1;
