@@ -2,6 +2,7 @@
 
 #include "ParameterIds.h"
 #include "PluginEditor.h"
+#include "family/ScalingEditor.h"
 #include "room/RoomShape.h"
 #include "room/RoomText.h"
 
@@ -110,7 +111,7 @@ juce::AudioProcessorParameter* RoomAudioProcessor::getBypassParameter() const
 
 juce::AudioProcessorEditor* RoomAudioProcessor::createEditor()
 {
-    return new RoomAudioProcessorEditor (*this);
+    return new family::ScalingEditor (*this, std::make_unique<RoomAudioProcessorEditor> (*this));
 }
 
 bool RoomAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const

@@ -98,6 +98,17 @@ TEST (HostedPlugin, ListsTheFourteenParametersWithTheirDefaults)
     EXPECT_EQ (loaded.instance->getBypassParameter(), params[13]);
 }
 
+TEST (HostedPlugin, OpensItsEditorInTheFamilyFrame)
+{
+    const auto loaded = loadPlugin();
+    std::unique_ptr<juce::AudioProcessorEditor> editor (loaded.instance->createEditorIfNeeded());
+    ASSERT_NE (editor, nullptr);
+    // The reverb panel (800 x 540) with a 64-pixel meter at each side and the 78-pixel strip under
+    // it, at the default scale of a fresh user.
+    EXPECT_EQ (editor->getWidth(), 928);
+    EXPECT_EQ (editor->getHeight(), 618);
+}
+
 TEST (HostedPlugin, SetsParametersByPlainValue)
 {
     auto loaded = loadPlugin();

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "family/IoStrip.h"
+#include "family/LevelMeter.h"
+
+namespace family
+{
+/** The editor a family plug-in hands its host: the product's panel with the level meters at its
+    sides and the I/O strip under it, laid out once at a base size and drawn through one scale
+    transform at whatever size the host gives (within limits, in the base aspect ratio). The last
+    scale is kept per user, so every family plug-in opens at the size chosen last. */
+class ScalingEditor final : public juce::AudioProcessorEditor
+{
+public:
+    /** The body must have its size already. Processors that are an IoHost also get the strip and
+        the meters. */
+    ScalingEditor (juce::AudioProcessor& processor, std::unique_ptr<juce::Component> body);
+
+    /** Stores the scale the window was closed at. */
+    ~ScalingEditor() override;
+
+    void resized() override;
+
+    int getBaseWidth() const noexcept { return baseWidth; }
+    int getBaseHeight() const noexcept { return baseHeight; }
+    juce::Component& getContent() noexcept { return content; }
+
+private:
+    juce::Component content;
+    std::unique_ptr<juce::Component> body;
+    std::unique_ptr<IoStrip> strip;
+    std::unique_ptr<LevelMeter> inMeter, outMeter;
+    int baseWidth = 1, baseHeight = 1, bodyHeight = 1;
+
+    JUCE_DECLARE_NON_COPYABLE (ScalingEditor)
+};
+} // namespace family
