@@ -1,22 +1,370 @@
 #include "PluginEditor.h"
 
+#include "ParameterIds.h"
 #include "PluginProcessor.h"
-#include "family/Palette.h"
+#include "room/RoomFile.h"
+
+juce::String secondsText (double seconds)
+{
+    if (seconds >= 1.0)
+        return juce::String (seconds, 1) + " s";
+    return juce::String (juce::roundToInt (seconds * 1000.0)) + " ms";
+}
+
+namespace valueText
+{
+juce::String percent (double value)
+{
+    return juce::String (juce::roundToInt (value)) + " %";
+}
+
+juce::String milliseconds (double value)
+{
+    return (value < 10.0 ? juce::String (value, 1) : juce::String (value, 0)) + " ms";
+}
+
+juce::String signedPercent (double value)
+{
+    if (value > 0.5)
+        return "+" + juce::String (juce::roundToInt (value)) + " %";
+    if (value < -0.5)
+        return juce::String (juce::roundToInt (value)) + " %";
+    return "0";
+}
+} // namespace valueText
+
+namespace
+{
+struct Knob
+{
+    const char* parameterId;
+    const char* caption;
+    double doubleClickValue;
+    juce::String (*text) (double);
+    const char* help;
+    const char* roomFileHelp; // null: the same text in room-file mode
+};
+
+// In knob order: size, decay, predelay, early, bass, highs, mod, mix.
+const Knob knobTable[RoomAudioProcessorEditor::numKnobs] {
+    { ids::size, "Size", 50.0, valueText::percent,
+        "The size of the space. Everything scales with it: how far away the walls are (so how soon the first "
+        "reflections come) and how long the echoes in the tail are spaced.",
+        "Stretches the loaded room in time. Up: the room is bigger, so it lasts longer and everything in it comes "
+        "later. Down: smaller and quicker. The middle is the room as it was recorded." },
+    { ids::decay, "Decay", 1.6, secondsText,
+        "How long the reverb lasts: the time it takes to fade by 60 dB, in the middle of the sound. Short keeps it "
+        "tight and clear; long is a wash.",
+        "How much of the loaded room is played. A room longer than this is cut here, with its end faded out; a shorter "
+        "one is played whole. It starts at the length of the room you load." },
+    { ids::predelay, "Pre-delay", 8.0, valueText::milliseconds,
+        "The wait before the reverb starts. A little keeps the sound clear and in front of its own reverb; more is a "
+        "distinct echo before the room.",
+        nullptr },
+    { ids::early, "Early", 70.0, valueText::percent,
+        "How loud the first reflections are, the bounces off the walls that tell the ear what kind of room this is. "
+        "Up: the sound sits in the room, close and defined. Down: it is mostly tail, and further away.",
+        "How loud the first part of the loaded room (its first 80 ms, the first reflections) is against the rest. Up: "
+        "close and defined. Down: mostly tail, and further away. 70 % leaves the room as it was." },
+    { ids::bass, "Bass", 0.0, valueText::signedPercent,
+        "How long the low end of the tail lasts compared with the middle. Up: the lows bloom and last longer, big and "
+        "warm. Down: they die sooner, so the reverb stays clean and tight under the sound.",
+        nullptr },
+    { ids::highs, "Highs", 55.0, valueText::percent,
+        "How soon the highs are lost in the tail. Down: soft walls, the highs die away quickly and the tail is dark. "
+        "Up: hard walls, the highs last and the tail is bright and airy.",
+        nullptr },
+    { ids::mod, "Mod", 30.0, valueText::percent,
+        "How much the tail drifts. A little makes it lush and alive and keeps it from ringing at one pitch; a lot is a "
+        "chorus-like shimmer.",
+        "How much the loaded room drifts: its sound is moved slowly forward and back by a few milliseconds, the two "
+        "sides out of step. A little makes it alive; a lot is a chorus-like shimmer. 0 plays the room exactly as it "
+        "is." },
+    { ids::mix, "Mix", 25.0, valueText::percent, "How much reverb is mixed in with the original sound.", nullptr },
+};
+
+constexpr int roomFileSpace = 4;
+
+// What the view emphasises for a touched knob (Bass and Highs: nothing).
+constexpr int knobHighlight[RoomAudioProcessorEditor::numKnobs] { 1, 2, 3, 4, 0, 0, 7, 8 };
+
+// The decay box shows "950 ms" below a second: typing or confirming that text must not read as 950 s.
+double secondsFromText (const juce::String& text)
+{
+    const auto value = text.getDoubleValue();
+    return text.trim().endsWithIgnoreCase ("ms") ? value / 1000.0 : value;
+}
+
+void drawMakersMark (juce::Graphics& g, const FamilyPalette& palette, bool dark)
+{
+    const juce::Rectangle<float> oval (30.0f, 23.93f, 15.71f, 20.07f);
+    g.setColour (palette.accent);
+    g.fillEllipse (oval);
+
+    const auto stemGreen = juce::Colour (dark ? 0xFF7DB35Eu : 0xFF4A7A38u);
+    const auto leafGreen = juce::Colour (dark ? 0xFF94CF72u : 0xFF6AAE4Fu);
+    const float top = oval.getY(), cx = oval.getCentreX();
+
+    g.setColour (stemGreen);
+    g.drawLine (cx, top + 1.0f, cx + 0.8f, top - 3.2f, 1.4f);
+
+    juce::Path leaf;
+    leaf.startNewSubPath (cx + 0.8f, top - 2.4f);
+    leaf.quadraticTo (cx + 3.6f, top - 6.6f, cx + 7.4f, top - 4.6f);
+    leaf.quadraticTo (cx + 4.6f, top - 0.8f, cx + 0.8f, top - 2.4f);
+    leaf.closeSubPath();
+    g.setColour (leafGreen);
+    g.fillPath (leaf);
+}
+} // namespace
 
 RoomAudioProcessorEditor::RoomAudioProcessorEditor (RoomAudioProcessor& owner)
     : processor (owner)
+    , tooltips (this)
+    , space (owner.parameters, ids::space, { "Room", "Chamber", "Hall", "Plate", "Room file" })
+    , sendEq (owner.parameters)
+    , sendEqPost (owner.parameters, ids::sendEqPost, { "Pre", "Post" })
+    , loadButton ("Load room...")
 {
+    lookAndFeel.setDark (false);
+
+    const auto knobList = knobs();
+    for (size_t i = 0; i < knobList.size(); ++i)
+        attachments[i]
+            = std::make_unique<SliderAttachment> (processor.parameters, knobTable[i].parameterId, *knobList[i]);
+
+    setLookAndFeel (&lookAndFeel);
+
+    for (size_t i = 0; i < knobList.size(); ++i)
+    {
+        auto& knob = *knobList[i];
+        knob.setSliderStyle (juce::Slider::RotaryHorizontalVerticalDrag);
+        knob.setTextBoxStyle (juce::Slider::TextBoxBelow, false, 90, 18);
+        knob.setDoubleClickReturnValue (true, knobTable[i].doubleClickValue);
+        knob.textFromValueFunction = knobTable[i].text;
+        knob.setTooltip (knobTable[i].help);
+        knob.updateText();
+        addAndMakeVisible (knob);
+    }
+    decay.valueFromTextFunction = secondsFromText;
+
+    space.setTooltip (
+        "The kind of space. Room: the first reflections follow the walls of a room, so a drum kit sounds like it is in "
+        "it. Chamber: bigger and smoother. Hall: large and slow to build. Plate: no room at all, just a dense bright "
+        "shimmer. Room file: a real room from a sound file (an impulse response, such as a room saved from QX "
+        "Lantern); Load room... chooses the file.");
+    addAndMakeVisible (space);
+
+    sendEq.setTooltip (
+        "An EQ on what goes INTO the reverb, as on an aux send; the dry sound is not touched. Off: no EQ. Low cut: "
+        "high-pass at 150 Hz (keeps the lows out of the reverb, so it stays clean). High cut: low-pass at 5.5 kHz (a "
+        "darker, softer reverb). Both: both. Both + dip: both, and a gentle scoop out of the middle around 800 Hz (the "
+        "reverb is clear of the voice or the snare's body).");
+    addAndMakeVisible (sendEq);
+
+    sendEqPost.pills = true;
+    sendEqPost.repaint();
+    sendEqPost.setTooltip (
+        "Where the Send EQ sits. Pre: it filters what goes INTO the reverb (a cleaner, tighter reverb, as on an aux "
+        "send). Post: it filters the reverb that COMES OUT (shapes the reverb you hear, after the tail has been made). "
+        "The dry sound is never touched.");
+    addAndMakeVisible (sendEqPost);
+
+    view.lookAndFeel = &lookAndFeel;
+    view.setTooltip (
+        "What a single clap would sound like in this space. The tall bars at the left are the first reflections off "
+        "the walls (each one a bounce, sooner in a small room); the tail after them falls away, and the line marks the "
+        "time it takes to fall by 60 dB. The bars below show how long the lows, the middle and the highs last.");
+    addAndMakeVisible (view);
+
+    loadButton.setTooltip ("Choose a room: an impulse response as a sound file (WAV, AIFF or FLAC). Rooms saved from "
+                           "QX Lantern are in the QX Rooms folder in Music. The room is kept with the project.");
+    loadButton.onClick = [this] { chooseRoom(); };
+    addChildComponent (loadButton);
+
+    themeButton.onClick = [this] { processor.themeState.toggle(); };
+    addAndMakeVisible (themeButton);
+    addAndMakeVisible (helpButton);
+
+    lookAndFeel.setDark (processor.themeState.isDark());
+    sendLookAndFeelChange();
+    family::noKeysOnButtons (*this);
+
     setSize (width, height);
+    addMouseListener (&hold, true);
+    startTimer (50);
+}
+
+RoomAudioProcessorEditor::~RoomAudioProcessorEditor()
+{
+    setLookAndFeel (nullptr);
+    removeMouseListener (&hold);
+}
+
+void RoomAudioProcessorEditor::resized()
+{
+    const int w = getWidth();
+    themeButton.setBounds (w - 52, 20, 28, 28);
+    helpButton.setBounds (w - 86, 20, 28, 28);
+
+    viewArea = { 24, 58, w - 48, 216 };
+    view.setBounds (46, 72, std::max (0, w - 92), 188);
+    space.setBounds (176, 18, 340, 30);
+    knobArea = { 34, viewArea.getBottom() + 4, w - 68, 150 };
+    sendArea = { 24, viewArea.getBottom() + 176, w - 48, 60 };
+    sendEq.setBounds (112, sendArea.getY(), 310, 60);
+    sendEqPost.setBounds (sendEq.getRight() + 12, sendArea.getY() + 15, 92, 30);
+    loadButton.setBounds (view.getRight() - 130, view.getY() - 2, 130, 26);
+
+    const int cellWidth = knobArea.getWidth() / numKnobs;
+    const auto knobList = knobs();
+    for (int i = 0; i < numKnobs; ++i)
+    {
+        knobCells[(size_t)i] = { knobArea.getX() + i * cellWidth, knobArea.getY(), cellWidth, knobArea.getHeight() };
+        const auto& cell = knobCells[(size_t)i];
+        knobList[(size_t)i]->setBounds (
+            cell.getX() + 6, cell.getY() + 32, std::max (cellWidth, 12) - 12, std::max (cell.getHeight() - 30, 4) - 4);
+    }
 }
 
 void RoomAudioProcessorEditor::paint (juce::Graphics& g)
 {
-    // Until the panel's controls arrive: the family background and the product's name.
-    const auto palette = processor.ioDark() ? FamilyPalette::dark() : FamilyPalette::light();
-    g.setGradientFill (
-        { palette.backgroundTop, 0.0f, 0.0f, palette.backgroundBottom, 0.0f, (float)getHeight(), false });
+    const auto& p = lookAndFeel.palette;
+    const int w = getWidth();
+
+    g.setGradientFill ({ p.backgroundTop, 0.0f, 0.0f, p.backgroundBottom, 0.0f, (float)getHeight(), false });
     g.fillAll();
-    g.setColour (palette.text);
-    g.setFont (familyFont (13.0f, false));
-    g.drawText ("VE Zeveru", getLocalBounds(), juce::Justification::centred);
+
+    drawMakersMark (g, p, lookAndFeel.dark);
+
+    g.setColour (p.text);
+    g.setFont (familyFont (21.0f, true).withExtraKerningFactor (0.1f));
+    g.drawText ("ve zeveru", 58, 18, 200, 28, juce::Justification::centredLeft, false);
+    g.setColour (p.textMuted);
+    g.setFont (familyFont (11.0f, true));
+    g.drawText ("tessaly", w - 298, 22, 200, 20, juce::Justification::centredRight, false);
+
+    const auto mainPanel = juce::Rectangle<int> (
+        viewArea.getX(), viewArea.getY(), viewArea.getWidth(), knobArea.getBottom() + 10 - viewArea.getY())
+                               .toFloat();
+    g.setColour (p.panel.withAlpha ((juce::uint8)0x8C));
+    g.fillRoundedRectangle (mainPanel, 10.0f);
+    g.setColour (p.textMuted.withAlpha ((juce::uint8) (lookAndFeel.dark ? 0x38 : 0x33)));
+    g.drawRoundedRectangle (mainPanel.reduced (0.5f), 10.0f, 1.0f);
+
+    juce::Path knobPanel;
+    knobPanel.addRoundedRectangle (knobArea.toFloat(), 12.0f);
+    juce::DropShadow (family::shadowColour (p, 0.05f, 0.6f), 10, { 0, 2 }).drawForPath (g, knobPanel);
+    g.setColour (p.panel.withAlpha ((juce::uint8)0x99));
+    g.fillPath (knobPanel);
+    g.setColour (p.textMuted.withAlpha ((juce::uint8)0x4C));
+    g.strokePath (knobPanel, juce::PathStrokeType (1.0f));
+
+    g.setColour (p.textMuted);
+    g.setFont (familyFont (10.5f, false).withExtraKerningFactor (0.12f));
+    g.drawText ("SEND EQ", sendArea.getX() + 4, sendArea.getY(), 90, 60, juce::Justification::centredLeft, false);
+
+    for (int i = 0; i < numKnobs; ++i)
+    {
+        const auto& cell = knobCells[(size_t)i];
+        family::drawCaption (
+            g, lookAndFeel, knobTable[i].caption, { cell.getX(), knobArea.getY() + 12, cell.getWidth(), 14 });
+    }
+}
+
+bool RoomAudioProcessorEditor::touched (const juce::Component& control) const
+{
+    // While a button is held, only what it was pressed on counts; otherwise what the mouse is over.
+    if (auto* held = hold.held())
+        return held == &control || control.isParentOf (held);
+    return control.isMouseOverOrDragging (true);
+}
+
+void RoomAudioProcessorEditor::setRoomFileTexts (bool roomFile)
+{
+    const auto knobList = knobs();
+    for (size_t i = 0; i < knobList.size(); ++i)
+        if (knobTable[i].roomFileHelp != nullptr)
+            knobList[i]->setTooltip (roomFile ? knobTable[i].roomFileHelp : knobTable[i].help);
+}
+
+void RoomAudioProcessorEditor::timerCallback()
+{
+    if (processor.themeState.isDark() != lookAndFeel.dark)
+    {
+        lookAndFeel.setDark (processor.themeState.isDark());
+        sendLookAndFeelChange();
+    }
+
+    view.space = juce::roundToInt (processor.parameters.getRawParameterValue (ids::space)->load());
+    view.size = (float)size.getValue();
+    view.decay = (float)decay.getValue();
+    view.bass = (float)bass.getValue();
+    view.highs = (float)highs.getValue();
+    view.predelay = (float)predelay.getValue();
+    view.early = (float)early.getValue();
+
+    view.highlight = 0;
+    view.readout = {};
+    view.mixProportion = 1.0f;
+    const auto knobList = knobs();
+    for (size_t i = 0; i < knobList.size(); ++i)
+    {
+        auto& knob = *knobList[i];
+        if (knobHighlight[i] == 0 || ! touched (knob))
+            continue;
+        view.highlight = knobHighlight[i];
+        view.readout = family::guideText (knobTable[i].caption, knob.getTextFromValue (knob.getValue()));
+        if (&knob == &mix)
+            view.mixProportion = (float)mix.valueToProportionOfLength (mix.getValue());
+        break;
+    }
+    if (view.highlight == 0 && touched (space))
+    {
+        auto* spaceParameter = processor.parameters.getParameter (ids::space);
+        view.highlight = 1;
+        view.readout = family::guideText ("Space", spaceParameter->getCurrentValueAsText());
+    }
+
+    view.envelope = processor.roomEnvelopeForDisplay();
+    view.roomName = processor.loadedRoomName();
+    const double rate = processor.roomRate();
+    view.roomSeconds = rate > 0.0 ? (double)processor.roomSamplesForDisplay().size() / rate : 0.0;
+    view.repaint();
+
+    if (const bool isFile = view.space == roomFileSpace; isFile != roomFileShown)
+    {
+        roomFileShown = isFile;
+        loadButton.setVisible (isFile);
+        setRoomFileTexts (isFile);
+        repaint();
+    }
+}
+
+void RoomAudioProcessorEditor::chooseRoom()
+{
+    const auto rooms = juce::File::getSpecialLocation (juce::File::userMusicDirectory).getChildFile ("QX Rooms");
+    const auto start = rooms.isDirectory() ? rooms : juce::File::getSpecialLocation (juce::File::userHomeDirectory);
+
+    chooser = std::make_shared<juce::FileChooser> (
+        "Choose the room", start, "*.wav;*.aif;*.aiff;*.flac", true, false, nullptr);
+    chooser->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
+        [safe = juce::Component::SafePointer<RoomAudioProcessorEditor> (this)] (const juce::FileChooser& c)
+        {
+            if (safe != nullptr)
+                safe->loadRoom (c.getResult());
+        });
+}
+
+void RoomAudioProcessorEditor::loadRoom (const juce::File& file)
+{
+    if (file == juce::File())
+        return; // cancelled
+
+    auto room = room::readRoomFile (file);
+    if (! room)
+        return;
+
+    processor.setRoom (std::move (room->samples), room->sampleRate, room->name);
+    processor.applyRoomLength();
 }

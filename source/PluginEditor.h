@@ -1,21 +1,120 @@
 #pragma once
 
-#include <juce_gui_basics/juce_gui_basics.h>
+#include "family/Help.h"
+#include "family/Palette.h"
+#include "family/Segmented.h"
+
+#include <array>
 
 class RoomAudioProcessor;
 
-/** The reverb's own panel, inside the family's scaling frame. */
-class RoomAudioProcessorEditor final : public juce::Component
+/** How the editor writes a time: "1.6 s" from one second up, "950 ms" below. */
+juce::String secondsText (double seconds);
+
+/** The knobs' value texts. */
+namespace valueText
+{
+juce::String percent (double value); // "50 %"
+juce::String milliseconds (double value); // "8.0 ms" below 10, then "35 ms", "35.5 ms"
+juce::String signedPercent (double value); // "+20 %", "-20 %", and "0" without unit
+} // namespace valueText
+
+/** The reverb's own panel: the Space choice, eight knobs, the picture of the space, the send EQ
+    and, in room-file mode, the room loader. The family frame around it (meters, I/O strip,
+    scaling) comes from the kit. */
+class RoomAudioProcessorEditor final : public juce::Component, public juce::Timer
 {
 public:
     explicit RoomAudioProcessorEditor (RoomAudioProcessor& owner);
+    ~RoomAudioProcessorEditor() override;
 
-    void paint (juce::Graphics& g) override;
+    void paint (juce::Graphics&) override;
+    void resized() override;
+
+    /** Every 50 ms: theme, the picture's inputs, what the touched knob does, room-file mode. */
+    void timerCallback() override;
 
     static constexpr int width = 800, height = 540;
+    static constexpr int numKnobs = 8;
+
+    /** What a single clap would sound like in the chosen space or loaded room. Passive: the
+        editor's timer writes its inputs and repaints it. */
+    class RoomView final : public juce::Component, public juce::SettableTooltipClient
+    {
+    public:
+        void paint (juce::Graphics&) override;
+
+        int space = 0;
+        int highlight = 0; // 0 none, 1 Size or Space, 2 Decay, 3 Pre-delay, 4 Early, 5 Bass, 6 Highs, 7 Mod, 8 Mix
+        juce::String readout;
+        float mixProportion = 1.0f;
+        float size = 50.0f, decay = 1.6f, bass = 0.0f, highs = 55.0f, predelay = 8.0f, early = 70.0f;
+        FamilyLookAndFeel* lookAndFeel = nullptr;
+        std::vector<float> envelope;
+        juce::String roomName;
+        double roomSeconds = 0.0;
+    };
+
+    /** The five-way send EQ, each filter cell drawn as its frequency response. */
+    class SendEqSwitch final : public juce::Component, public juce::SettableTooltipClient
+    {
+    public:
+        explicit SendEqSwitch (juce::AudioProcessorValueTreeState& state);
+
+        void mouseMove (const juce::MouseEvent&) override;
+        void mouseExit (const juce::MouseEvent&) override;
+        void mouseUp (const juce::MouseEvent&) override;
+        void paint (juce::Graphics&) override;
+
+        static const char* const names[5];
+
+        int selectedIndex() const noexcept { return selected; }
+        int hoveredIndex() const noexcept { return hovered; }
+
+    private:
+        int cellAt (int x) const noexcept;
+
+        int selected = 0;
+        juce::ParameterAttachment attachment;
+        int hovered = -1;
+    };
+
+    /** Opens the room chooser (what "Load room..." does). */
+    void chooseRoom();
+
+    /** Loads a chosen room file into the processor and sets Decay to its length; a file that
+        cannot be read changes nothing. */
+    void loadRoom (const juce::File& file);
 
 private:
+    using SliderAttachment = juce::AudioProcessorValueTreeState::SliderAttachment;
+
+    void setRoomFileTexts (bool roomFile);
+    bool touched (const juce::Component& control) const;
+
     RoomAudioProcessor& processor;
+    FamilyLookAndFeel lookAndFeel;
+    family::HelpTooltipWindow tooltips;
+    SegmentedControl space;
+    juce::Slider size, decay, predelay, early, bass, highs, mod, mix;
+    RoomView view;
+    SendEqSwitch sendEq;
+    SegmentedControl sendEqPost;
+    juce::Rectangle<int> sendArea;
+    juce::TextButton loadButton;
+    std::shared_ptr<juce::FileChooser> chooser;
+    bool roomFileShown = false;
+    ThemeButton themeButton;
+    HelpButton helpButton;
+    std::array<std::unique_ptr<SliderAttachment>, numKnobs> attachments;
+    juce::Rectangle<int> viewArea, knobArea;
+    std::array<juce::Rectangle<int>, numKnobs> knobCells;
+    family::HoldTracker hold;
+
+    std::array<juce::Slider*, numKnobs> knobs() noexcept
+    {
+        return { &size, &decay, &predelay, &early, &bass, &highs, &mod, &mix };
+    }
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (RoomAudioProcessorEditor)
 };

@@ -28,6 +28,16 @@ inline juce::Font font (juce::Typeface::Ptr typeface, float height)
 #endif
 }
 
+/** The width of a line of text in a font. */
+inline float stringWidth (const juce::Font& font, const juce::String& text)
+{
+#if JUCE_MAJOR_VERSION >= 8
+    return juce::GlyphArrangement::getStringWidth (font, text);
+#else
+    return font.getStringWidthFloat (text);
+#endif
+}
+
 /** JUCE's V4 look. JUCE 8 sizes its widgets' text by "portable" metrics, smaller than JUCE 7's;
     the family's sizes were chosen with the legacy ones. */
 class LookAndFeelBase : public juce::LookAndFeel_V4

@@ -1,0 +1,274 @@
+// The picture of a single clap in the chosen space: direct sound, early reflections, the tail
+// under its envelope, the -60 dB (or cut) marker, a time axis, a description, and how long the
+// lows, middle and highs last. Recomputed from the inputs on every paint, so equal inputs give
+// equal pictures.
+
+#include "PluginEditor.h"
+
+#include "room/EarlyTaps.h"
+#include "room/Spec.h"
+
+namespace
+{
+constexpr int roomFileSpace = 4;
+constexpr float envelopeHeight = 0.78f; // of the plot height, for the tail and its line
+constexpr float earlyHeight = 0.92f; // of the plot height, for the loudest reflection
+
+// The time span shown, split into at most nine grid steps.
+double gridStep (double totalSeconds)
+{
+    for (double step : { 0.1, 0.2, 0.5, 1.0 })
+        if (totalSeconds / step <= 9.0)
+            return step;
+    return 2.0;
+}
+
+// How much longer the lows and highs last than the middle, as the tail's damping makes them.
+double lowRatio (double bass)
+{
+    const double b = juce::jlimit (-100.0, 100.0, bass);
+    return b >= 0.0 ? std::pow (2.0, b / 100.0) : std::pow (0.4, -b / 100.0);
+}
+
+double highRatio (double highs)
+{
+    const double q = juce::jlimit (0.0, 100.0, highs);
+    const double cornerHz = 1500.0 * std::pow (10.666667, q / 100.0); // 1.5 kHz to 16 kHz
+    return juce::jlimit (0.08, 1.0, std::pow (cornerHz / 9000.0, 1.3));
+}
+
+// Everything a paint derives from the inputs: time scale, plot geometry and the tail's start.
+struct Frame
+{
+    float width, height;
+    double sizeScale, roomLength, played, predelay, total;
+    bool roomFile, cut;
+    double tailStart;
+    float axisY, plotHeight;
+
+    float x (double t) const { return (float)(t / total) * (width - 16.0f) + 8.0f; }
+    double timeAt (float px) const { return (px - 8.0f) / (width - 16.0f) * total; }
+    float right() const { return width - 8.0f; }
+};
+} // namespace
+
+void RoomAudioProcessorEditor::RoomView::paint (juce::Graphics& g)
+{
+    if (lookAndFeel == nullptr)
+        return;
+    const auto& p = lookAndFeel->palette;
+
+    Frame f;
+    f.width = (float)getWidth();
+    f.height = (float)getHeight();
+    f.sizeScale = room::sizeFactor (size);
+    f.roomLength = roomSeconds * f.sizeScale;
+    f.roomFile = space == roomFileSpace;
+    f.played = f.roomFile ? std::min ((double)decay, f.roomLength) : (double)decay;
+    const double span = f.roomFile ? 1.0 : 1.25;
+    f.predelay = predelay * 0.001;
+    f.total = std::max (span * f.played + f.predelay + 0.05, 0.6);
+    f.axisY = (float)std::max (getHeight() - 106, 0) + 24.0f;
+    f.plotHeight = f.axisY - 32.0f;
+
+    const auto& spaceSpec = room::spec (juce::jlimit (0, 3, space));
+    if (f.roomFile)
+    {
+        f.tailStart = f.predelay;
+        f.cut = f.roomLength - 0.02 > decay;
+    }
+    else
+    {
+        f.tailStart = std::max (spaceSpec.tailDelayMs * 0.001 + 0.02, 0.012) * f.sizeScale + f.predelay;
+        f.cut = false;
+    }
+
+    // The tail's amplitude at time t, before any jitter.
+    const auto tailAt = [&] (double t) -> float
+    {
+        if (! f.roomFile)
+            return t < f.tailStart ? 0.0f : (float)std::pow (10.0, -3.0 * (t - f.tailStart) / decay);
+
+        if (envelope.empty() || t < f.predelay || t >= f.predelay + f.played || f.roomLength <= 0.0)
+            return 0.0f;
+        const double u = t - f.predelay;
+        const int n = (int)envelope.size();
+        const int i = juce::jlimit (0, n - 1, (int)(u / f.roomLength * n));
+        double a = std::pow (10.0, (envelope[(size_t)i] * 60.0 - 60.0) / 20.0); // 0..1 is -60..0 dB
+        if (f.cut && u > 0.8 * f.played)
+            a *= (f.played - u) / (0.2 * f.played);
+        const double e = early / 70.0;
+        if (u < 0.08)
+            a *= e;
+        else if (u < 0.16)
+            a *= (1.0 - e) * (u - 0.08) / 0.08 + e;
+        return (float)std::min (a, 1.0);
+    };
+
+    // Grid and time labels.
+    g.setFont (familyFont (10.5f, false));
+    const double step = gridStep (f.total);
+    g.setColour (p.track.withAlpha ((juce::uint8)0xCC));
+    g.drawLine (f.x (0.0), 28.0f, f.x (0.0), f.axisY, 1.0f);
+    for (int n = 1; n * step <= f.total; ++n)
+    {
+        const double t = n * step;
+        g.setColour (p.track.withAlpha ((juce::uint8)0xCC));
+        g.drawLine (f.x (t), 28.0f, f.x (t), f.axisY, 1.0f);
+        g.setColour (p.textMuted);
+        g.drawText (secondsText (t), (int)f.x (t) - 24, (int)f.axisY + 2, 48, 12, juce::Justification::centred, false);
+    }
+
+    // Tail bars, jittered the same way on every paint.
+    juce::Random jitter (11);
+    for (float x = f.x (f.tailStart); x < f.right(); x += 3.0f)
+    {
+        float a = tailAt (f.timeAt (x));
+        if (! f.roomFile)
+            a *= 0.35f + 0.65f * jitter.nextFloat();
+        if (a > 0.004f)
+        {
+            const float barHeight = a * envelopeHeight * f.plotHeight;
+            g.setColour (p.accent.withAlpha (0.35f + 0.5f * a));
+            g.fillRect (x, f.axisY - barHeight, 1.6f, barHeight);
+        }
+    }
+
+    juce::Path envelopeLine;
+    if (f.right() > f.x (f.tailStart))
+    {
+        const float x0 = f.x (f.tailStart);
+        envelopeLine.startNewSubPath (x0, f.axisY - tailAt (f.tailStart) * envelopeHeight * f.plotHeight);
+        for (float x = x0 + 2.0f; x < f.right(); x += 2.0f)
+            envelopeLine.lineTo (x, f.axisY - tailAt (f.timeAt (x)) * envelopeHeight * f.plotHeight);
+    }
+    const auto strokeEnvelope = [&] (float thickness, juce::Colour colour)
+    {
+        g.setColour (colour);
+        g.strokePath (
+            envelopeLine, juce::PathStrokeType (thickness, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
+    };
+    strokeEnvelope (1.3f, p.text.withAlpha ((juce::uint8)0x8C));
+
+    // The direct sound.
+    g.setColour (p.textMuted.withAlpha ((juce::uint8)0xE6));
+    g.fillRoundedRectangle (f.x (0.0) - 3.0f, f.axisY - f.plotHeight, 6.0f, f.plotHeight, 3.0f);
+
+    // Early reflections at one listening point (path bit 0 clear).
+    if (! f.roomFile)
+    {
+        const auto taps = room::makeEarlyTaps (space);
+        float loudest = 0.000001f;
+        for (const auto& tap : taps)
+            if ((tap.path & 1) == 0)
+                loudest = std::max (loudest, tap.gain);
+
+        const float level = early * 0.014f * spaceSpec.earlyLevel;
+        if (level > 0.01f)
+        {
+            const float tallest = std::min (level, 1.0f);
+            const bool emphasised = highlight == 1 || highlight == 4;
+            const float barWidth = emphasised ? 4.0f : 2.0f;
+            for (const auto& tap : taps)
+            {
+                const double t = tap.time * f.sizeScale + f.predelay;
+                if ((tap.path & 1) != 0 || t > f.total)
+                    continue;
+                const float barHeight = std::min (tap.gain / loudest, 1.0f) * tallest * earlyHeight * f.plotHeight;
+                g.setColour (emphasised ? p.text.withAlpha ((juce::uint8)0xD9)
+                                        : p.accent.withAlpha ((juce::uint8) (tap.path == 0 ? 0xF2 : 0x99)));
+                g.fillRoundedRectangle (f.x (t) - barWidth / 2.0f, f.axisY - barHeight, barWidth, barHeight, 1.0f);
+            }
+        }
+    }
+
+    // Where the tail has fallen by 60 dB, or where a loaded room is cut.
+    const float markerX = f.roomFile ? f.x (f.predelay + f.played) : f.x (f.tailStart + decay);
+    if (! f.roomFile || f.cut)
+    {
+        g.setColour (p.alert.withAlpha ((juce::uint8)0xD9));
+        g.drawLine (markerX, 42.0f, markerX, f.axisY, 1.1f);
+        g.setFont (familyFont (10.5f, false).withExtraKerningFactor (0.08f));
+        g.drawText (f.roomFile ? "CUT" : "-60 DB", (int)markerX - 30, 29, 60, 12, juce::Justification::centred, false);
+    }
+
+    g.setColour (p.accent);
+    switch (highlight)
+    {
+    case 2:
+        strokeEnvelope (3.5f, p.accent);
+        g.drawLine (markerX, 42.0f, markerX, f.axisY, 3.0f);
+        break;
+    case 3:
+        g.drawLine (f.x (0.0), 40.0f, f.x (f.predelay), 40.0f, 3.0f);
+        g.drawLine (f.x (0.0), 34.0f, f.x (0.0), 46.0f, 3.0f);
+        g.drawLine (f.x (f.predelay), 34.0f, f.x (f.predelay), 46.0f, 3.0f);
+        break;
+    case 7:
+        strokeEnvelope (3.0f, p.accent);
+        break;
+    case 8:
+        strokeEnvelope (4.0f, p.accent.withAlpha (0.2f + 0.8f * juce::jlimit (0.0f, 1.0f, mixProportion)));
+        break;
+    default:
+        break;
+    }
+
+    if (highlight != 0 && readout.isNotEmpty())
+    {
+        const auto font = familyFont (10.5f, false).withExtraKerningFactor (0.05f);
+        const float textWidth = family::compat::stringWidth (font, readout);
+        const float anchor = (highlight == 5 || highlight == 6) ? f.width - 246.0f : f.width - 8.0f;
+        const juce::Rectangle<float> pill (anchor - (textWidth + 12.0f), 32.5f, textWidth + 12.0f, 15.0f);
+        g.setColour (p.panel.withAlpha ((juce::uint8)0xEB));
+        g.fillRoundedRectangle (pill, 7.5f);
+        g.setColour (p.accent);
+        g.setFont (font);
+        g.drawText (readout, pill, juce::Justification::centred, false);
+    }
+
+    // One line saying what this is.
+    const juce::String separator = juce::String ("  ") + juce::String::charToString (0x00B7) + "  ";
+    juce::String description;
+    if (f.roomFile)
+        description = roomName.isNotEmpty() ? roomName + separator + secondsText (f.played)
+                                            : "Room file" + separator + "no room loaded";
+    else if (space == 3)
+        description = juce::String (spaceSpec.name) + separator + secondsText (decay);
+    else
+        description = juce::String (spaceSpec.name) + separator
+            + juce::String (juce::roundToInt (spaceSpec.width * f.sizeScale)) + " "
+            + juce::String::charToString (0x00D7) + " "
+            + juce::String (juce::roundToInt (spaceSpec.depth * f.sizeScale)) + " m" + separator + secondsText (decay);
+    g.setColour (p.text);
+    g.setFont (familyFont (15.0f, true));
+    g.drawText (description, 4, 0, 460, 22, juce::Justification::centredLeft, true);
+
+    // How long the lows, the middle and the highs last.
+    const double lows = lowRatio (bass), highsRatio = highRatio (highs);
+    const double longest = std::max (lows, 1.0);
+    const struct
+    {
+        const char* label;
+        double ratio;
+        int fromBottom;
+    } bands[] { { "lows", lows, 66 }, { "middle", 1.0, 44 }, { "highs", highsRatio, 22 } };
+    for (const auto& band : bands)
+    {
+        const float y = f.height - (float)band.fromBottom;
+        const float trackWidth = f.width - 116.0f;
+        g.setColour (p.textMuted);
+        g.setFont (familyFont (11.5f, true));
+        g.drawText (
+            band.label, juce::Rectangle<float> (0.0f, y, 46.0f, 16.0f), juce::Justification::centredLeft, false);
+        g.setColour (p.track);
+        g.fillRoundedRectangle (46.0f, y + 5.0f, trackWidth, 6.0f, 3.0f);
+        g.setColour (p.accent);
+        g.fillRoundedRectangle (
+            46.0f, y + 5.0f, std::max ((float)(band.ratio / longest) * trackWidth, 6.0f), 6.0f, 3.0f);
+        g.setColour (p.textMuted);
+        g.drawText (secondsText (band.ratio * decay),
+            juce::Rectangle<float> ((float)(int)(f.width - 64.0f), y, 62.0f, 16.0f), juce::Justification::centredLeft,
+            false);
+    }
+}
