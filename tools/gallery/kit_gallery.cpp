@@ -2,6 +2,7 @@
 // dark theme, drawn headless into OUTDIR/kit-light.png and OUTDIR/kit-dark.png. How we review the
 // look without a host.
 
+#include "PluginProcessor.h"
 #include "family/Help.h"
 #include "family/Palette.h"
 #include "family/Segmented.h"
@@ -188,6 +189,49 @@ void helpAndTheme (Sheet& sheet)
     }
 }
 
+// The plug-in's whole window at its base size, with some sound through it so the meters move.
+bool renderEditor (bool dark, const juce::File& file)
+{
+    RoomAudioProcessor processor;
+    processor.parameters.state.setProperty ("darkMode", dark, nullptr);
+    processor.parameters.getParameter ("space")->setValueNotifyingHost (
+        processor.parameters.getParameter ("space")->convertTo0to1 (2.0f));
+
+    constexpr int blockSize = 512;
+    processor.prepareToPlay (48000.0, blockSize);
+    std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditor());
+    editor->setSize (editor->getWidth(), editor->getHeight());
+
+    juce::AudioBuffer<float> block (2, blockSize);
+    juce::MidiBuffer midi;
+    juce::Random random (5);
+    std::function<void (juce::Component&)> tick = [&] (juce::Component& c)
+    {
+        if (auto* timer = dynamic_cast<juce::Timer*> (&c))
+            timer->timerCallback();
+        for (auto* child : c.getChildren())
+            tick (*child);
+    };
+    for (int i = 0; i < 40; ++i)
+    {
+        const float level = i < 20 ? 0.5f : 0.0f;
+        for (int ch = 0; ch < 2; ++ch)
+            for (int n = 0; n < blockSize; ++n)
+                block.setSample (ch, n, level * (random.nextFloat() * 2.0f - 1.0f));
+        processor.processBlock (block, midi);
+        if (i % 3 == 0)
+            tick (*editor);
+    }
+
+    const auto image = editor->createComponentSnapshot (editor->getLocalBounds());
+    processor.editorBeingDeleted (editor.get());
+    editor.reset();
+
+    file.deleteFile();
+    juce::FileOutputStream out (file);
+    return out.openedOk() && juce::PNGImageFormat().writeImageToStream (image, out);
+}
+
 bool renderSheet (bool dark, const juce::File& file)
 {
     FamilyLookAndFeel look;
@@ -234,6 +278,9 @@ int main (int argc, char* argv[])
         const auto file = folder.getChildFile (dark ? "kit-dark.png" : "kit-light.png");
         ok = renderSheet (dark, file) && ok;
         std::printf ("%s %s\n", ok ? "wrote" : "could not write", file.getFullPathName().toRawUTF8());
+        const auto window = folder.getChildFile (dark ? "editor-dark.png" : "editor-light.png");
+        ok = renderEditor (dark, window) && ok;
+        std::printf ("%s %s\n", ok ? "wrote" : "could not write", window.getFullPathName().toRawUTF8());
     }
 
     if (family::helpOn() != helpWasOn)
