@@ -220,9 +220,9 @@ void RoomAudioProcessorEditor::resized()
     const auto knobList = knobs();
     for (int i = 0; i < numKnobs; ++i)
     {
-        knobCells[(size_t)i] = { knobArea.getX() + i * cellWidth, knobArea.getY(), cellWidth, knobArea.getHeight() };
-        const auto& cell = knobCells[(size_t)i];
-        knobList[(size_t)i]->setBounds (
+        knobCells[(size_t) i] = { knobArea.getX() + i * cellWidth, knobArea.getY(), cellWidth, knobArea.getHeight() };
+        const auto& cell = knobCells[(size_t) i];
+        knobList[(size_t) i]->setBounds (
             cell.getX() + 6, cell.getY() + 32, std::max (cellWidth, 12) - 12, std::max (cell.getHeight() - 30, 4) - 4);
     }
 }
@@ -232,7 +232,7 @@ void RoomAudioProcessorEditor::paint (juce::Graphics& g)
     const auto& p = lookAndFeel.palette;
     const int w = getWidth();
 
-    g.setGradientFill ({ p.backgroundTop, 0.0f, 0.0f, p.backgroundBottom, 0.0f, (float)getHeight(), false });
+    g.setGradientFill ({ p.backgroundTop, 0.0f, 0.0f, p.backgroundBottom, 0.0f, (float) getHeight(), false });
     g.fillAll();
 
     drawMakersMark (g, p, lookAndFeel.dark);
@@ -247,7 +247,7 @@ void RoomAudioProcessorEditor::paint (juce::Graphics& g)
     const auto mainPanel = juce::Rectangle<int> (
         viewArea.getX(), viewArea.getY(), viewArea.getWidth(), knobArea.getBottom() + 10 - viewArea.getY())
                                .toFloat();
-    g.setColour (p.panel.withAlpha ((juce::uint8)0x8C));
+    g.setColour (p.panel.withAlpha ((juce::uint8) 0x8C));
     g.fillRoundedRectangle (mainPanel, 10.0f);
     g.setColour (p.textMuted.withAlpha ((juce::uint8) (lookAndFeel.dark ? 0x38 : 0x33)));
     g.drawRoundedRectangle (mainPanel.reduced (0.5f), 10.0f, 1.0f);
@@ -255,9 +255,9 @@ void RoomAudioProcessorEditor::paint (juce::Graphics& g)
     juce::Path knobPanel;
     knobPanel.addRoundedRectangle (knobArea.toFloat(), 12.0f);
     juce::DropShadow (family::shadowColour (p, 0.05f, 0.6f), 10, { 0, 2 }).drawForPath (g, knobPanel);
-    g.setColour (p.panel.withAlpha ((juce::uint8)0x99));
+    g.setColour (p.panel.withAlpha ((juce::uint8) 0x99));
     g.fillPath (knobPanel);
-    g.setColour (p.textMuted.withAlpha ((juce::uint8)0x4C));
+    g.setColour (p.textMuted.withAlpha ((juce::uint8) 0x4C));
     g.strokePath (knobPanel, juce::PathStrokeType (1.0f));
 
     g.setColour (p.textMuted);
@@ -266,7 +266,7 @@ void RoomAudioProcessorEditor::paint (juce::Graphics& g)
 
     for (int i = 0; i < numKnobs; ++i)
     {
-        const auto& cell = knobCells[(size_t)i];
+        const auto& cell = knobCells[(size_t) i];
         family::drawCaption (
             g, lookAndFeel, knobTable[i].caption, { cell.getX(), knobArea.getY() + 12, cell.getWidth(), 14 });
     }
@@ -297,12 +297,12 @@ void RoomAudioProcessorEditor::timerCallback()
     }
 
     view.space = juce::roundToInt (processor.parameters.getRawParameterValue (ids::space)->load());
-    view.size = (float)size.getValue();
-    view.decay = (float)decay.getValue();
-    view.bass = (float)bass.getValue();
-    view.highs = (float)highs.getValue();
-    view.predelay = (float)predelay.getValue();
-    view.early = (float)early.getValue();
+    view.size = (float) size.getValue();
+    view.decay = (float) decay.getValue();
+    view.bass = (float) bass.getValue();
+    view.highs = (float) highs.getValue();
+    view.predelay = (float) predelay.getValue();
+    view.early = (float) early.getValue();
 
     view.highlight = 0;
     view.readout = {};
@@ -316,7 +316,7 @@ void RoomAudioProcessorEditor::timerCallback()
         view.highlight = knobHighlight[i];
         view.readout = family::guideText (knobTable[i].caption, knob.getTextFromValue (knob.getValue()));
         if (&knob == &mix)
-            view.mixProportion = (float)mix.valueToProportionOfLength (mix.getValue());
+            view.mixProportion = (float) mix.valueToProportionOfLength (mix.getValue());
         break;
     }
     if (view.highlight == 0 && touched (space))
@@ -329,7 +329,7 @@ void RoomAudioProcessorEditor::timerCallback()
     view.envelope = processor.roomEnvelopeForDisplay();
     view.roomName = processor.loadedRoomName();
     const double rate = processor.roomRate();
-    view.roomSeconds = rate > 0.0 ? (double)processor.roomSamplesForDisplay().size() / rate : 0.0;
+    view.roomSeconds = rate > 0.0 ? (double) processor.roomSamplesForDisplay().size() / rate : 0.0;
     view.repaint();
 
     if (const bool isFile = view.space == roomFileSpace; isFile != roomFileShown)

@@ -46,7 +46,7 @@ struct Frame
     double tailStart;
     float axisY, plotHeight;
 
-    float x (double t) const { return (float)(t / total) * (width - 16.0f) + 8.0f; }
+    float x (double t) const { return (float) (t / total) * (width - 16.0f) + 8.0f; }
     double timeAt (float px) const { return (px - 8.0f) / (width - 16.0f) * total; }
     float right() const { return width - 8.0f; }
 };
@@ -59,16 +59,16 @@ void RoomAudioProcessorEditor::RoomView::paint (juce::Graphics& g)
     const auto& p = lookAndFeel->palette;
 
     Frame f;
-    f.width = (float)getWidth();
-    f.height = (float)getHeight();
+    f.width = (float) getWidth();
+    f.height = (float) getHeight();
     f.sizeScale = room::sizeFactor (size);
     f.roomLength = roomSeconds * f.sizeScale;
     f.roomFile = space == roomFileSpace;
-    f.played = f.roomFile ? std::min ((double)decay, f.roomLength) : (double)decay;
+    f.played = f.roomFile ? std::min ((double) decay, f.roomLength) : (double) decay;
     const double span = f.roomFile ? 1.0 : 1.25;
     f.predelay = predelay * 0.001;
     f.total = std::max (span * f.played + f.predelay + 0.05, 0.6);
-    f.axisY = (float)std::max (getHeight() - 106, 0) + 24.0f;
+    f.axisY = (float) std::max (getHeight() - 106, 0) + 24.0f;
     f.plotHeight = f.axisY - 32.0f;
 
     const auto& spaceSpec = room::spec (juce::jlimit (0, 3, space));
@@ -87,14 +87,14 @@ void RoomAudioProcessorEditor::RoomView::paint (juce::Graphics& g)
     const auto tailAt = [&] (double t) -> float
     {
         if (! f.roomFile)
-            return t < f.tailStart ? 0.0f : (float)std::pow (10.0, -3.0 * (t - f.tailStart) / decay);
+            return t < f.tailStart ? 0.0f : (float) std::pow (10.0, -3.0 * (t - f.tailStart) / decay);
 
         if (envelope.empty() || t < f.predelay || t >= f.predelay + f.played || f.roomLength <= 0.0)
             return 0.0f;
         const double u = t - f.predelay;
-        const int n = (int)envelope.size();
-        const int i = juce::jlimit (0, n - 1, (int)(u / f.roomLength * n));
-        double a = std::pow (10.0, (envelope[(size_t)i] * 60.0 - 60.0) / 20.0); // 0..1 is -60..0 dB
+        const int n = (int) envelope.size();
+        const int i = juce::jlimit (0, n - 1, (int) (u / f.roomLength * n));
+        double a = std::pow (10.0, (envelope[(size_t) i] * 60.0 - 60.0) / 20.0); // 0..1 is -60..0 dB
         if (f.cut && u > 0.8 * f.played)
             a *= (f.played - u) / (0.2 * f.played);
         const double e = early / 70.0;
@@ -102,21 +102,22 @@ void RoomAudioProcessorEditor::RoomView::paint (juce::Graphics& g)
             a *= e;
         else if (u < 0.16)
             a *= (1.0 - e) * (u - 0.08) / 0.08 + e;
-        return (float)std::min (a, 1.0);
+        return (float) std::min (a, 1.0);
     };
 
     // Grid and time labels.
     g.setFont (familyFont (10.5f, false));
     const double step = gridStep (f.total);
-    g.setColour (p.track.withAlpha ((juce::uint8)0xCC));
+    g.setColour (p.track.withAlpha ((juce::uint8) 0xCC));
     g.drawLine (f.x (0.0), 28.0f, f.x (0.0), f.axisY, 1.0f);
     for (int n = 1; n * step <= f.total; ++n)
     {
         const double t = n * step;
-        g.setColour (p.track.withAlpha ((juce::uint8)0xCC));
+        g.setColour (p.track.withAlpha ((juce::uint8) 0xCC));
         g.drawLine (f.x (t), 28.0f, f.x (t), f.axisY, 1.0f);
         g.setColour (p.textMuted);
-        g.drawText (secondsText (t), (int)f.x (t) - 24, (int)f.axisY + 2, 48, 12, juce::Justification::centred, false);
+        g.drawText (
+            secondsText (t), (int) f.x (t) - 24, (int) f.axisY + 2, 48, 12, juce::Justification::centred, false);
     }
 
     // Tail bars, jittered the same way on every paint.
@@ -148,10 +149,10 @@ void RoomAudioProcessorEditor::RoomView::paint (juce::Graphics& g)
         g.strokePath (
             envelopeLine, juce::PathStrokeType (thickness, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
     };
-    strokeEnvelope (1.3f, p.text.withAlpha ((juce::uint8)0x8C));
+    strokeEnvelope (1.3f, p.text.withAlpha ((juce::uint8) 0x8C));
 
     // The direct sound.
-    g.setColour (p.textMuted.withAlpha ((juce::uint8)0xE6));
+    g.setColour (p.textMuted.withAlpha ((juce::uint8) 0xE6));
     g.fillRoundedRectangle (f.x (0.0) - 3.0f, f.axisY - f.plotHeight, 6.0f, f.plotHeight, 3.0f);
 
     // Early reflections at one listening point (path bit 0 clear).
@@ -175,7 +176,7 @@ void RoomAudioProcessorEditor::RoomView::paint (juce::Graphics& g)
                 if ((tap.path & 1) != 0 || t > f.total)
                     continue;
                 const float barHeight = std::min (tap.gain / loudest, 1.0f) * tallest * earlyHeight * f.plotHeight;
-                g.setColour (emphasised ? p.text.withAlpha ((juce::uint8)0xD9)
+                g.setColour (emphasised ? p.text.withAlpha ((juce::uint8) 0xD9)
                                         : p.accent.withAlpha ((juce::uint8) (tap.path == 0 ? 0xF2 : 0x99)));
                 g.fillRoundedRectangle (f.x (t) - barWidth / 2.0f, f.axisY - barHeight, barWidth, barHeight, 1.0f);
             }
@@ -186,10 +187,10 @@ void RoomAudioProcessorEditor::RoomView::paint (juce::Graphics& g)
     const float markerX = f.roomFile ? f.x (f.predelay + f.played) : f.x (f.tailStart + decay);
     if (! f.roomFile || f.cut)
     {
-        g.setColour (p.alert.withAlpha ((juce::uint8)0xD9));
+        g.setColour (p.alert.withAlpha ((juce::uint8) 0xD9));
         g.drawLine (markerX, 42.0f, markerX, f.axisY, 1.1f);
         g.setFont (familyFont (10.5f, false).withExtraKerningFactor (0.08f));
-        g.drawText (f.roomFile ? "CUT" : "-60 DB", (int)markerX - 30, 29, 60, 12, juce::Justification::centred, false);
+        g.drawText (f.roomFile ? "CUT" : "-60 DB", (int) markerX - 30, 29, 60, 12, juce::Justification::centred, false);
     }
 
     g.setColour (p.accent);
@@ -220,7 +221,7 @@ void RoomAudioProcessorEditor::RoomView::paint (juce::Graphics& g)
         const float textWidth = family::compat::stringWidth (font, readout);
         const float anchor = (highlight == 5 || highlight == 6) ? f.width - 246.0f : f.width - 8.0f;
         const juce::Rectangle<float> pill (anchor - (textWidth + 12.0f), 32.5f, textWidth + 12.0f, 15.0f);
-        g.setColour (p.panel.withAlpha ((juce::uint8)0xEB));
+        g.setColour (p.panel.withAlpha ((juce::uint8) 0xEB));
         g.fillRoundedRectangle (pill, 7.5f);
         g.setColour (p.accent);
         g.setFont (font);
@@ -255,7 +256,7 @@ void RoomAudioProcessorEditor::RoomView::paint (juce::Graphics& g)
     } bands[] { { "lows", lows, 66 }, { "middle", 1.0, 44 }, { "highs", highsRatio, 22 } };
     for (const auto& band : bands)
     {
-        const float y = f.height - (float)band.fromBottom;
+        const float y = f.height - (float) band.fromBottom;
         const float trackWidth = f.width - 116.0f;
         g.setColour (p.textMuted);
         g.setFont (familyFont (11.5f, true));
@@ -265,10 +266,10 @@ void RoomAudioProcessorEditor::RoomView::paint (juce::Graphics& g)
         g.fillRoundedRectangle (46.0f, y + 5.0f, trackWidth, 6.0f, 3.0f);
         g.setColour (p.accent);
         g.fillRoundedRectangle (
-            46.0f, y + 5.0f, std::max ((float)(band.ratio / longest) * trackWidth, 6.0f), 6.0f, 3.0f);
+            46.0f, y + 5.0f, std::max ((float) (band.ratio / longest) * trackWidth, 6.0f), 6.0f, 3.0f);
         g.setColour (p.textMuted);
         g.drawText (secondsText (band.ratio * decay),
-            juce::Rectangle<float> ((float)(int)(f.width - 64.0f), y, 62.0f, 16.0f), juce::Justification::centredLeft,
+            juce::Rectangle<float> ((float) (int) (f.width - 64.0f), y, 62.0f, 16.0f), juce::Justification::centredLeft,
             false);
     }
 }

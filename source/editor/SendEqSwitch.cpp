@@ -33,7 +33,7 @@ double levelDb (const Filters& f, double hz)
 // +3 dB at the top of the box, -24 dB and below at its bottom.
 float depthBelowTop (double db)
 {
-    return db < -24.0 ? 27.0f : (float)(3.0 - std::min (db, 3.0));
+    return db < -24.0 ? 27.0f : (float) (3.0 - std::min (db, 3.0));
 }
 
 juce::RangedAudioParameter& sendEqParameter (juce::AudioProcessorValueTreeState& state)
@@ -83,24 +83,24 @@ void RoomAudioProcessorEditor::SendEqSwitch::mouseUp (const juce::MouseEvent& e)
 {
     // The selection follows when the parameter reports the new choice back.
     if (getLocalBounds().contains (e.getPosition()))
-        attachment.setValueAsCompleteGesture ((float)cellAt (e.x));
+        attachment.setValueAsCompleteGesture ((float) cellAt (e.x));
 }
 
 void RoomAudioProcessorEditor::SendEqSwitch::paint (juce::Graphics& g)
 {
     const auto& p = familyPalette (*this);
-    const float w = (float)getWidth(), h = (float)getHeight();
+    const float w = (float) getWidth(), h = (float) getHeight();
 
     const juce::Rectangle<float> inner (1.0f, 1.0f, std::max (w - 2.0f, 0.0f), std::max (h - 2.0f, 0.0f));
     g.setColour (p.well);
     g.fillRoundedRectangle (inner, 12.0f);
-    g.setColour (p.textMuted.withAlpha ((juce::uint8)0x59));
+    g.setColour (p.textMuted.withAlpha ((juce::uint8) 0x59));
     g.drawRoundedRectangle (inner, 12.0f, 1.0f);
 
-    const float cellWidth = (w - 2.0f) / (float)numCells;
+    const float cellWidth = (w - 2.0f) / (float) numCells;
     for (int i = 0; i < numCells; ++i)
     {
-        const float xi = 4.0f + (float)i * cellWidth;
+        const float xi = 4.0f + (float) i * cellWidth;
         const juce::Rectangle<float> cell (xi, 4.0f, std::max (cellWidth - 6.0f, 0.0f), std::max (h - 8.0f, 0.0f));
         const bool isSelected = i == selected;
 
@@ -113,7 +113,7 @@ void RoomAudioProcessorEditor::SendEqSwitch::paint (juce::Graphics& g)
         }
         else if (i == hovered)
         {
-            g.setColour (p.raised.withAlpha ((juce::uint8)0x80));
+            g.setColour (p.raised.withAlpha ((juce::uint8) 0x80));
             g.fillRoundedRectangle (cell, 9.0f);
         }
 
@@ -133,7 +133,7 @@ void RoomAudioProcessorEditor::SendEqSwitch::paint (juce::Graphics& g)
         for (int n = 0; n <= 40; ++n)
         {
             const double hz = 40.0 * std::pow (400.0, n / 40.0); // 40 Hz to 16 kHz
-            const juce::Point<float> point (x0 + (float)n * curveWidth / 40.0f,
+            const juce::Point<float> point (x0 + (float) n * curveWidth / 40.0f,
                 10.0f + depthBelowTop (levelDb (cellFilters[i], hz)) * curveHeight / 27.0f);
             if (n == 0)
                 line.startNewSubPath (point);
@@ -146,12 +146,12 @@ void RoomAudioProcessorEditor::SendEqSwitch::paint (juce::Graphics& g)
 
         if (curveWidth > 0.0f)
         {
-            g.setColour (p.textMuted.withAlpha ((juce::uint8)0x59));
-            g.fillRect (x0, (float)(int)(3.0f * curveHeight / 27.0f + 10.0f), curveWidth, 1.0f);
+            g.setColour (p.textMuted.withAlpha ((juce::uint8) 0x59));
+            g.fillRect (x0, (float) (int) (3.0f * curveHeight / 27.0f + 10.0f), curveWidth, 1.0f);
         }
-        g.setColour (isSelected ? p.accent.withAlpha ((juce::uint8)0x47) : p.text.withAlpha ((juce::uint8)0x1F));
+        g.setColour (isSelected ? p.accent.withAlpha ((juce::uint8) 0x47) : p.text.withAlpha ((juce::uint8) 0x1F));
         g.fillPath (area);
-        g.setColour (isSelected ? p.accent : p.text.withAlpha ((juce::uint8)0x99));
+        g.setColour (isSelected ? p.accent : p.text.withAlpha ((juce::uint8) 0x99));
         g.strokePath (line,
             juce::PathStrokeType (
                 isSelected ? 2.0f : 1.5f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));

@@ -8,7 +8,7 @@ namespace
 // The pill every button is drawn in: one pixel in from the edges, its ends fully round.
 juce::Rectangle<float> pillOf (const juce::Component& c)
 {
-    return { 1.0f, 1.0f, (float)std::max (0, c.getWidth() - 2), (float)std::max (0, c.getHeight() - 2) };
+    return { 1.0f, 1.0f, (float) std::max (0, c.getWidth() - 2), (float) std::max (0, c.getHeight() - 2) };
 }
 
 // The outline sits half a line inside the pill so its stroke is not clipped.
@@ -70,7 +70,7 @@ void FamilyLookAndFeel::drawButtonBackground (
     {
         g.setColour (palette.accent.withAlpha (down ? 0.25f : highlighted ? 0.15f : 0.0f));
         g.fillRoundedRectangle (pill, corner);
-        g.setColour (palette.accent.withAlpha ((juce::uint8)0xB2));
+        g.setColour (palette.accent.withAlpha ((juce::uint8) 0xB2));
         outlinePill (g, pill, 1.2f);
         return;
     }
@@ -102,7 +102,7 @@ void FamilyLookAndFeel::drawToggleButton (juce::Graphics& g, juce::ToggleButton&
     {
         g.setColour (highlighted ? palette.textMuted : palette.track);
         g.drawRoundedRectangle (pill, pill.getHeight() / 2.0f, 1.3f);
-        g.setColour (palette.text.withAlpha ((juce::uint8)0xBF));
+        g.setColour (palette.text.withAlpha ((juce::uint8) 0xBF));
     }
 
     g.setFont (familyFont (13.0f, false));
@@ -118,9 +118,9 @@ void FamilyLookAndFeel::drawLinearSlider (juce::Graphics& g, int x, int y, int w
     float, float, juce::Slider::SliderStyle, juce::Slider& slider)
 {
     LinearTrack t;
-    t.cy = (float)y + (float)height / 2.0f;
-    t.left = (float)x + 14.0f;
-    t.right = (float)(x + width) - 14.0f;
+    t.cy = (float) y + (float) height / 2.0f;
+    t.left = (float) x + 14.0f;
+    t.right = (float) (x + width) - 14.0f;
     t.origin = isBipolar (slider) ? (t.left + t.right) / 2.0f : t.left;
 
     g.setColour (palette.track);
@@ -129,7 +129,7 @@ void FamilyLookAndFeel::drawLinearSlider (juce::Graphics& g, int x, int y, int w
 
     if (isBipolar (slider))
     {
-        g.setColour (palette.textMuted.withAlpha ((juce::uint8)0x80));
+        g.setColour (palette.textMuted.withAlpha ((juce::uint8) 0x80));
         g.fillRoundedRectangle (t.origin - 0.75f, t.cy - 9.0f, 1.5f, 18.0f, 0.75f);
     }
 
@@ -148,7 +148,7 @@ void FamilyLookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, int w
     const auto box = juce::Rectangle<int> (x + 6, y + 6, std::max (0, width - 12), std::max (0, height - 12)).toFloat();
     const auto centre = box.getCentre();
     const float radius = std::max (0.0f, std::min (box.getWidth(), box.getHeight()) / 2.0f - 2.0f);
-    const float originProportion = isBipolar (slider) ? (float)slider.valueToProportionOfLength (0.0) : 0.0f;
+    const float originProportion = isBipolar (slider) ? (float) slider.valueToProportionOfLength (0.0) : 0.0f;
     const juce::PathStrokeType stroke (3.0f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded);
 
     const auto strokeArc = [&] (float fromAngle, float toAngle, juce::Colour colour)
@@ -196,17 +196,17 @@ void StripLook::drawLinearSlider (juce::Graphics& g, int x, int y, int width, in
     juce::Slider::SliderStyle, juce::Slider& slider)
 {
     LinearTrack t;
-    t.cy = (float)y + (float)height / 2.0f;
-    t.left = (float)x + 8.0f;
-    t.right = (float)(x + width) - 8.0f;
+    t.cy = (float) y + (float) height / 2.0f;
+    t.left = (float) x + 8.0f;
+    t.right = (float) (x + width) - 8.0f;
     t.origin
-        = isBipolar (slider) ? t.left + (float)slider.valueToProportionOfLength (0.0) * (t.right - t.left) : t.left;
+        = isBipolar (slider) ? t.left + (float) slider.valueToProportionOfLength (0.0) * (t.right - t.left) : t.left;
 
     g.setColour (palette.track);
     g.fillRoundedRectangle (t.left - 4.0f, t.cy - 2.0f, t.right - t.left + 8.0f, 4.0f, 2.0f);
     drawValueBar (g, t, sliderPos, 2.0f, palette.accent.withAlpha ((juce::uint8) (dark ? 0xCC : 0xB2)));
 
-    g.setColour (palette.textMuted.withAlpha ((juce::uint8)0x80));
+    g.setColour (palette.textMuted.withAlpha ((juce::uint8) 0x80));
     g.fillRect (t.origin - 0.5f, t.cy - 6.0f, 1.0f, 12.0f);
 
     drawShadowedCircle (g, { sliderPos - 8.0f, t.cy - 8.0f, 16.0f, 16.0f }, palette.thumb,

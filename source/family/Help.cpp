@@ -11,7 +11,7 @@ namespace
 // The icon box, centred in the button; the button may be larger than its icon.
 juce::Rectangle<float> iconBox (const juce::Component& c, float side)
 {
-    return { ((float)c.getWidth() - side) / 2.0f, ((float)c.getHeight() - side) / 2.0f, side, side };
+    return { ((float) c.getWidth() - side) / 2.0f, ((float) c.getHeight() - side) / 2.0f, side, side };
 }
 
 const char* typeName (const juce::Component& c)

@@ -24,7 +24,7 @@ void BypassToggle::paintButton (juce::Graphics& g, bool highlighted, bool)
 {
     const auto& palette = familyPalette (*this);
     const juce::Rectangle<float> pill (
-        1.0f, 1.0f, (float)std::max (0, getWidth() - 2), (float)std::max (0, getHeight() - 2));
+        1.0f, 1.0f, (float) std::max (0, getWidth() - 2), (float) std::max (0, getHeight() - 2));
     const float corner = pill.getHeight() / 2.0f;
 
     if (getToggleState())
@@ -37,7 +37,7 @@ void BypassToggle::paintButton (juce::Graphics& g, bool highlighted, bool)
     {
         g.setColour (highlighted ? palette.textMuted : palette.track);
         g.drawRoundedRectangle (pill, corner, 1.3f);
-        g.setColour (palette.text.withAlpha ((juce::uint8)0xBF));
+        g.setColour (palette.text.withAlpha ((juce::uint8) 0xBF));
     }
 
     g.setFont (familyFont (13.0f, false));
@@ -126,12 +126,12 @@ void IoStrip::paint (juce::Graphics& g)
 {
     const auto& palette = look.palette;
     g.fillAll (palette.backgroundBottom);
-    g.setColour (palette.textMuted.withAlpha ((juce::uint8)0x29));
+    g.setColour (palette.textMuted.withAlpha ((juce::uint8) 0x29));
     g.fillRect (0, 0, getWidth(), 1);
 
     if (host.ioHasMatch() && matchButton.getToggleState())
     {
-        g.setColour (palette.text.withAlpha ((juce::uint8)0xCC));
+        g.setColour (palette.text.withAlpha ((juce::uint8) 0xCC));
         g.setFont (familyFont (12.0f, true));
         g.drawText (
             matchText (host.ioStage().shownMatchDb.load()), matchReadout, juce::Justification::centredLeft, true);

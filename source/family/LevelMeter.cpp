@@ -91,8 +91,8 @@ void LevelMeter::timerCallback()
     float peak[2], peakDb[2];
     for (int c = 0; c < 2; ++c)
     {
-        peak[c] = tap.peak[(size_t)c].exchange (0.0f);
-        tap.sumSquares[(size_t)c].exchange (0.0f); // the meter shows no average: only cleared
+        peak[c] = tap.peak[(size_t) c].exchange (0.0f);
+        tap.sumSquares[(size_t) c].exchange (0.0f); // the meter shows no average: only cleared
         peakDb[c] = count > 0 ? dbOf (peak[c]) : silenceDb;
     }
     shownChannels = channels >= 2 ? 2 : 1;
@@ -129,10 +129,10 @@ void LevelMeter::paint (juce::Graphics& g)
     const auto& p = look.palette;
     const int x0 = output ? 26 : 17;
     const int barTop = top + 48, barBottom = getHeight() - bottomMargin;
-    const float scaleHeight = (float)(barBottom - barTop);
-    const auto yOf = [&] (float db) { return (float)barBottom - scalePosition (db) * scaleHeight; };
+    const float scaleHeight = (float) (barBottom - barTop);
+    const auto yOf = [&] (float db) { return (float) barBottom - scalePosition (db) * scaleHeight; };
 
-    g.setGradientFill ({ p.backgroundTop, 0.0f, 0.0f, p.backgroundBottom, 0.0f, (float)getHeight(), false });
+    g.setGradientFill ({ p.backgroundTop, 0.0f, 0.0f, p.backgroundBottom, 0.0f, (float) getHeight(), false });
     g.fillAll();
 
     g.setColour (p.textMuted);
@@ -144,44 +144,44 @@ void LevelMeter::paint (juce::Graphics& g)
     g.setFont (kerned (9.5f, 0.08f));
     g.drawText (truePeak ? "true pk" : "peak", x0 - 12, top + 14, 43, 12, juce::Justification::centred, false);
 
-    g.setColour (clipTicks > 0 ? p.alert : p.text.withAlpha ((juce::uint8)0xD9));
+    g.setColour (clipTicks > 0 ? p.alert : p.text.withAlpha ((juce::uint8) 0xD9));
     g.setFont (familyFont (11.5f, true));
     g.drawText (numberText (maxPeak), x0 - 4, top + 28, 27, 16, juce::Justification::centred, false);
 
     g.setFont (familyFont (9.5f, false));
     for (int db : { 0, -6, -12, -24, -36, -48, -60 })
     {
-        const float y = yOf ((float)db);
-        g.setColour (p.textMuted.withAlpha ((juce::uint8)0x59));
-        const float tickLeft = output ? (float)x0 - 4.0f : (float)x0 + 19.0f;
+        const float y = yOf ((float) db);
+        g.setColour (p.textMuted.withAlpha ((juce::uint8) 0x59));
+        const float tickLeft = output ? (float) x0 - 4.0f : (float) x0 + 19.0f;
         g.fillRect (juce::Rectangle<float> (tickLeft, y, 3.0f, 1.0f));
 
         // The numbers face the product's panel on both sides.
         g.setColour (p.textMuted);
-        g.drawText (juce::String (db), output ? 0 : 45, (int)y - 6, 19, 12,
+        g.drawText (juce::String (db), output ? 0 : 45, (int) y - 6, 19, 12,
             output ? juce::Justification::centredRight : juce::Justification::centredLeft, false);
     }
 
     for (int c = 0; c < shownChannels; ++c)
     {
-        const float bx = (float)(x0 + barPitch * c);
+        const float bx = (float) (x0 + barPitch * c);
         g.setColour (p.track);
-        g.fillRoundedRectangle (bx, (float)barTop, (float)barWidth, scaleHeight, 2.5f);
+        g.fillRoundedRectangle (bx, (float) barTop, (float) barWidth, scaleHeight, 2.5f);
 
         if (const float bh = scalePosition (bar[c]) * scaleHeight; bh >= 0.5f)
         {
             g.setColour (p.accent);
-            g.fillRect (bx, (float)barBottom - bh, (float)barWidth, bh);
+            g.fillRect (bx, (float) barBottom - bh, (float) barWidth, bh);
         }
 
         if (hold[c] > -60.0f)
         {
-            g.setColour (p.text.withAlpha ((juce::uint8)0xE6));
-            g.fillRect (bx - 1.0f, yOf (hold[c]) - 1.0f, (float)barWidth + 2.0f, 2.0f);
+            g.setColour (p.text.withAlpha ((juce::uint8) 0xE6));
+            g.fillRect (bx - 1.0f, yOf (hold[c]) - 1.0f, (float) barWidth + 2.0f, 2.0f);
         }
 
-        g.setColour (clipTicks > 0 ? p.alert : p.textMuted.withAlpha ((juce::uint8)0x40));
-        g.fillRoundedRectangle (bx, (float)barTop - 6.0f, (float)barWidth, 3.0f, 1.5f);
+        g.setColour (clipTicks > 0 ? p.alert : p.textMuted.withAlpha ((juce::uint8) 0x40));
+        g.fillRoundedRectangle (bx, (float) barTop - 6.0f, (float) barWidth, 3.0f, 1.5f);
     }
 }
 

@@ -41,7 +41,7 @@ ScalingEditor::ScalingEditor (juce::AudioProcessor& owner, std::unique_ptr<juce:
     // 0.7 to 2.5 times its base size, and it is drawn scaled.
     setResizable (true, true);
     if (auto* frameConstrainer = getConstrainer())
-        frameConstrainer->setFixedAspectRatio ((double)baseWidth / (double)baseHeight);
+        frameConstrainer->setFixedAspectRatio ((double) baseWidth / (double) baseHeight);
     setResizeLimits (baseWidth * 7 / 10, baseHeight * 7 / 10, baseWidth * 5 / 2, baseHeight * 5 / 2);
 
     const double scale = storedScale();
@@ -50,13 +50,13 @@ ScalingEditor::ScalingEditor (juce::AudioProcessor& owner, std::unique_ptr<juce:
 
 ScalingEditor::~ScalingEditor()
 {
-    storeScale ((double)getWidth() / (double)baseWidth);
+    storeScale ((double) getWidth() / (double) baseWidth);
 }
 
 void ScalingEditor::resized()
 {
     // Children keep their base layout; one transform scales drawing and mouse input alike.
-    const float scale = (float)getWidth() / (float)baseWidth;
+    const float scale = (float) getWidth() / (float) baseWidth;
     content.setTransform (juce::AffineTransform::scale (scale));
     content.setBounds (0, 0, baseWidth, baseHeight);
 }

@@ -63,21 +63,21 @@ void SegmentedSwitch::paint (juce::Graphics& g)
 void SegmentedSwitch::paintTrack (juce::Graphics& g)
 {
     const auto& palette = familyPalette (*this);
-    const float w = (float)std::max (0, getWidth() - 2), h = (float)std::max (0, getHeight() - 2);
+    const float w = (float) std::max (0, getWidth() - 2), h = (float) std::max (0, getHeight() - 2);
 
-    g.setColour (palette.well.withAlpha ((juce::uint8)0x73));
+    g.setColour (palette.well.withAlpha ((juce::uint8) 0x73));
     g.fillRoundedRectangle (1.0f, 1.0f, w, h, h / 2.0f);
-    g.setColour (palette.textMuted.withAlpha ((juce::uint8)0x59));
+    g.setColour (palette.textMuted.withAlpha ((juce::uint8) 0x59));
     g.drawRoundedRectangle (1.0f, 1.0f, w, h, h / 2.0f, 1.0f);
 
     if (items.isEmpty())
         return;
 
     g.setFont (familyFont (12.0f, false));
-    const float segmentWidth = w / (float)items.size();
+    const float segmentWidth = w / (float) items.size();
     for (int i = 0; i < items.size(); ++i)
     {
-        const juce::Rectangle<float> cell (1.0f + (float)i * segmentWidth + 2.0f, 3.0f,
+        const juce::Rectangle<float> cell (1.0f + (float) i * segmentWidth + 2.0f, 3.0f,
             std::max (0.0f, segmentWidth - 4.0f), std::max (0.0f, h - 4.0f));
         const float corner = cell.getHeight() / 2.0f;
 
@@ -91,11 +91,11 @@ void SegmentedSwitch::paintTrack (juce::Graphics& g)
         }
         else if (i == hover)
         {
-            g.setColour (palette.raised.withAlpha ((juce::uint8)0x8C));
+            g.setColour (palette.raised.withAlpha ((juce::uint8) 0x8C));
             g.fillRoundedRectangle (cell, corner);
         }
 
-        g.setColour (i == selected ? palette.text : palette.text.withAlpha ((juce::uint8)0xB2));
+        g.setColour (i == selected ? palette.text : palette.text.withAlpha ((juce::uint8) 0xB2));
         g.drawText (items[i], cell, juce::Justification::centred, true);
     }
 }
@@ -106,21 +106,21 @@ void SegmentedSwitch::paintPills (juce::Graphics& g)
         return;
 
     const auto& palette = familyPalette (*this);
-    const float w = (float)std::max (0, getWidth() - 2), h = (float)std::max (0, getHeight() - 2);
+    const float w = (float) std::max (0, getWidth() - 2), h = (float) std::max (0, getHeight() - 2);
     constexpr float gap = 6.0f, corner = 9.0f;
-    const float segmentWidth = (w - (float)(items.size() - 1) * gap) / (float)items.size();
+    const float segmentWidth = (w - (float) (items.size() - 1) * gap) / (float) items.size();
 
     g.setFont (familyFont (12.0f, false));
     for (int i = 0; i < items.size(); ++i)
     {
-        const juce::Rectangle<float> pill (1.0f + (float)i * (segmentWidth + gap), 1.0f, segmentWidth, h);
+        const juce::Rectangle<float> pill (1.0f + (float) i * (segmentWidth + gap), 1.0f, segmentWidth, h);
         const juce::Rectangle<float> outline (
             pill.getX() + 0.5f, 1.5f, std::max (0.0f, segmentWidth - 1.0f), std::max (0.0f, h - 1.0f));
 
         if (i == selected || i == hover)
         {
-            g.setColour (i == selected ? palette.accent.withAlpha ((juce::uint8)0x2B)
-                                       : palette.raised.withAlpha ((juce::uint8)0x99));
+            g.setColour (i == selected ? palette.accent.withAlpha ((juce::uint8) 0x2B)
+                                       : palette.raised.withAlpha ((juce::uint8) 0x99));
             g.fillRoundedRectangle (pill, corner);
         }
 
@@ -131,7 +131,7 @@ void SegmentedSwitch::paintPills (juce::Graphics& g)
         }
         else
         {
-            g.setColour (palette.textMuted.withAlpha ((juce::uint8)0x73));
+            g.setColour (palette.textMuted.withAlpha ((juce::uint8) 0x73));
             g.drawRoundedRectangle (outline, corner, 1.0f);
         }
 
@@ -161,5 +161,5 @@ SegmentedControl::SegmentedControl (
 void SegmentedControl::userPicked (int index)
 {
     // The selection changes when the parameter reports the new value back.
-    attachment.setValueAsCompleteGesture ((float)index);
+    attachment.setValueAsCompleteGesture ((float) index);
 }

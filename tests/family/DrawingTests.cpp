@@ -90,7 +90,7 @@ TEST (Drawing, ButtonTextIsMutedWhenDisabledAccentWhenQuietElseOnAccent)
     quiet.setBounds (0, 0, 120, 26);
     const auto image = quiet.createComponentSnapshot (quiet.getLocalBounds());
     EXPECT_EQ (image.getPixelAt (20, 13).getAlpha(), 0);
-    EXPECT_TRUE (near (image.getPixelAt (60, 1), p.accent.withAlpha ((juce::uint8)0xB2), 4))
+    EXPECT_TRUE (near (image.getPixelAt (60, 1), p.accent.withAlpha ((juce::uint8) 0xB2), 4))
         << describe (image.getPixelAt (60, 1));
     EXPECT_TRUE (inked (image, { 40, 6, 40, 14 }, p.accent));
     quiet.setLookAndFeel (nullptr);
@@ -105,7 +105,7 @@ TEST (Drawing, ToggleIsATintedOutlinedPillWhenOnAndAnOutlineWhenOff)
 
     toggle.setToggleState (true, juce::dontSendNotification);
     auto on = drawn (80, 24, [&] (juce::Graphics& g) { lnf.drawToggleButton (g, toggle, false, false); });
-    EXPECT_TRUE (near (on.getPixelAt (14, 12), p.accent.withAlpha ((juce::uint8)0x2B)));
+    EXPECT_TRUE (near (on.getPixelAt (14, 12), p.accent.withAlpha ((juce::uint8) 0x2B)));
     EXPECT_TRUE (inked (on, { 20, 4, 40, 16 }, p.text));
 
     toggle.setToggleState (false, juce::dontSendNotification);
@@ -113,7 +113,7 @@ TEST (Drawing, ToggleIsATintedOutlinedPillWhenOnAndAnOutlineWhenOff)
     EXPECT_EQ (off.getPixelAt (14, 12).getAlpha(), 0);
     const auto edge = off.getPixelAt (40, 1); // the 1.3-pixel line covers about two thirds of this row
     EXPECT_GT (edge.getAlpha(), 0x80);
-    EXPECT_TRUE (near (edge.withAlpha ((juce::uint8)0xFF), p.track, 4)) << describe (edge);
+    EXPECT_TRUE (near (edge.withAlpha ((juce::uint8) 0xFF), p.track, 4)) << describe (edge);
     EXPECT_FALSE (inked (off, off.getBounds(), p.accent, 20));
 }
 
@@ -136,7 +136,7 @@ TEST (Drawing, KnobArcGrowsFromZeroOnABipolarRangeAndTurnsGreenForLeaf)
         knob.setRange (c.minimum, 100.0);
         knob.setValue (c.value, juce::dontSendNotification);
         knob.getProperties().set ("leaf", c.leaf);
-        const auto position = (float)knob.valueToProportionOfLength (c.value);
+        const auto position = (float) knob.valueToProportionOfLength (c.value);
         const auto image = drawn (size, size,
             [&] (juce::Graphics& g) { lnf.drawRotarySlider (g, 0, 0, size, size, position, start, end, knob); });
 
@@ -146,7 +146,7 @@ TEST (Drawing, KnobArcGrowsFromZeroOnABipolarRangeAndTurnsGreenForLeaf)
         // The pointer sits on the arc (radius 32 about the centre) with a dot of the arc's colour.
         const float angle = start + position * (end - start);
         const juce::Point<int> pointer (
-            (int)std::floor (40.0f + 32.0f * std::sin (angle)), (int)std::floor (40.0f - 32.0f * std::cos (angle)));
+            (int) std::floor (40.0f + 32.0f * std::sin (angle)), (int) std::floor (40.0f - 32.0f * std::cos (angle)));
         EXPECT_TRUE (near (image.getPixelAt (pointer.x, pointer.y), arcColour, 6))
             << describe (image.getPixelAt (pointer.x, pointer.y));
 
@@ -198,8 +198,8 @@ TEST (Drawing, LinearValueBarStartsAtTheLeftTheCentreOrTheZero)
         EXPECT_TRUE (near (image.getPixelAt (c.trackOnlyX, 20), p.track))
             << describe (image.getPixelAt (c.trackOnlyX, 20));
         // The thumb: a white face with an accent dot at the slider's position.
-        EXPECT_TRUE (near (image.getPixelAt ((int)c.thumbX, 20), p.accent, 4));
-        EXPECT_TRUE (near (image.getPixelAt ((int)c.thumbX, 20 - 7), p.thumb, 4));
+        EXPECT_TRUE (near (image.getPixelAt ((int) c.thumbX, 20), p.accent, 4));
+        EXPECT_TRUE (near (image.getPixelAt ((int) c.thumbX, 20 - 7), p.thumb, 4));
     }
 }
 

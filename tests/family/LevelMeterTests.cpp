@@ -53,7 +53,7 @@ TEST_F (Meters, BarsFallAndHoldLinesWaitThenFall)
     for (int tick = 1; tick <= 60; ++tick)
     {
         out.timerCallback();
-        ASSERT_NEAR (out.reading().barDb[0], std::max (-1.2f * (float)tick, family::LevelMeter::silenceDb), 1e-3f);
+        ASSERT_NEAR (out.reading().barDb[0], std::max (-1.2f * (float) tick, family::LevelMeter::silenceDb), 1e-3f);
         ASSERT_FLOAT_EQ (out.reading().holdDb[0], 0.0f) << tick;
     }
     out.timerCallback();

@@ -68,12 +68,12 @@ TEST (SegmentedSwitch, TrackAndPillStylesShowSelectionAndHover)
     segments.mouseMove (test::mouseEventAt (segments, { 200, 14 })); // segment 3
 
     // Track: cells 59.6 pixels apart; probe each cell's middle above its name.
-    const auto cellMiddle = [] (int i) { return juce::roundToInt (1.0f + 59.6f * (float)i + 29.8f); };
-    const auto well = p.well.withAlpha ((juce::uint8)0x73);
+    const auto cellMiddle = [] (int i) { return juce::roundToInt (1.0f + 59.6f * (float) i + 29.8f); };
+    const auto well = p.well.withAlpha ((juce::uint8) 0x73);
     auto image = segments.createComponentSnapshot (segments.getLocalBounds());
     EXPECT_TRUE (test::near (image.getPixelAt (cellMiddle (1), 5), p.raised));
     EXPECT_TRUE (
-        test::near (image.getPixelAt (cellMiddle (3), 5), well.overlaidWith (p.raised.withAlpha ((juce::uint8)0x8C))));
+        test::near (image.getPixelAt (cellMiddle (3), 5), well.overlaidWith (p.raised.withAlpha ((juce::uint8) 0x8C))));
     EXPECT_TRUE (test::near (image.getPixelAt (cellMiddle (0), 5), well));
 
     // Pills: six pixels apart; the selected one tinted, the hovered one raised, the rest clear.
@@ -81,9 +81,9 @@ TEST (SegmentedSwitch, TrackAndPillStylesShowSelectionAndHover)
     image = segments.createComponentSnapshot (segments.getLocalBounds());
     const float pillWidth = (298.0f - 4.0f * 6.0f) / 5.0f;
     const auto pillMiddle
-        = [&] (int i) { return juce::roundToInt (1.0f + (float)i * (pillWidth + 6.0f) + pillWidth / 2.0f); };
-    EXPECT_TRUE (test::near (image.getPixelAt (pillMiddle (1), 5), p.accent.withAlpha ((juce::uint8)0x2B)));
-    EXPECT_TRUE (test::near (image.getPixelAt (pillMiddle (3), 5), p.raised.withAlpha ((juce::uint8)0x99)));
+        = [&] (int i) { return juce::roundToInt (1.0f + (float) i * (pillWidth + 6.0f) + pillWidth / 2.0f); };
+    EXPECT_TRUE (test::near (image.getPixelAt (pillMiddle (1), 5), p.accent.withAlpha ((juce::uint8) 0x2B)));
+    EXPECT_TRUE (test::near (image.getPixelAt (pillMiddle (3), 5), p.raised.withAlpha ((juce::uint8) 0x99)));
     EXPECT_EQ (image.getPixelAt (pillMiddle (0), 5).getAlpha(), 0);
     EXPECT_EQ (image.getPixelAt (1 + juce::roundToInt (pillWidth) + 3, 14).getAlpha(), 0); // the gap
     segments.setLookAndFeel (nullptr);
@@ -94,7 +94,7 @@ TEST (SegmentedSwitch, WithoutItemsOnlyTheTrackIsDrawn)
     SegmentedSwitch empty ({});
     empty.setSize (120, 24);
     const auto track = empty.createComponentSnapshot (empty.getLocalBounds());
-    EXPECT_TRUE (test::near (track.getPixelAt (60, 12), FamilyPalette::light().well.withAlpha ((juce::uint8)0x73)));
+    EXPECT_TRUE (test::near (track.getPixelAt (60, 12), FamilyPalette::light().well.withAlpha ((juce::uint8) 0x73)));
     empty.pills = true;
     const auto nothing = empty.createComponentSnapshot (empty.getLocalBounds());
     for (int y = 0; y < nothing.getHeight(); ++y)

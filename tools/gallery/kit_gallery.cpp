@@ -25,7 +25,7 @@ public:
         , g (image)
     {
         const auto& p = look.palette;
-        g.setGradientFill ({ p.backgroundTop, 0.0f, 0.0f, p.backgroundBottom, 0.0f, (float)image.getHeight(), false });
+        g.setGradientFill ({ p.backgroundTop, 0.0f, 0.0f, p.backgroundBottom, 0.0f, (float) image.getHeight(), false });
         g.fillAll();
     }
 
