@@ -3,53 +3,14 @@
 // lows, middle and highs last. Recomputed from the inputs on every paint, so equal inputs give
 // equal pictures.
 
-#include "PluginEditor.h"
-
+#include "editor/RoomPicture.h"
 #include "room/EarlyTaps.h"
 #include "room/Spec.h"
 
 namespace
 {
-constexpr int roomFileSpace = 4;
 constexpr float envelopeHeight = 0.78f; // of the plot height, for the tail and its line
 constexpr float earlyHeight = 0.92f; // of the plot height, for the loudest reflection
-
-// The time span shown, split into at most nine grid steps.
-double gridStep (double totalSeconds)
-{
-    for (double step : { 0.1, 0.2, 0.5, 1.0 })
-        if (totalSeconds / step <= 9.0)
-            return step;
-    return 2.0;
-}
-
-// How much longer the lows and highs last than the middle, as the tail's damping makes them.
-double lowRatio (double bass)
-{
-    const double b = juce::jlimit (-100.0, 100.0, bass);
-    return b >= 0.0 ? std::pow (2.0, b / 100.0) : std::pow (0.4, -b / 100.0);
-}
-
-double highRatio (double highs)
-{
-    const double q = juce::jlimit (0.0, 100.0, highs);
-    const double cornerHz = 1500.0 * std::pow (10.666667, q / 100.0); // 1.5 kHz to 16 kHz
-    return juce::jlimit (0.08, 1.0, std::pow (cornerHz / 9000.0, 1.3));
-}
-
-// Everything a paint derives from the inputs: time scale, plot geometry and the tail's start.
-struct Frame
-{
-    float width, height;
-    double sizeScale, roomLength, played, predelay, total;
-    bool roomFile, cut;
-    double tailStart;
-    float axisY, plotHeight;
-
-    float x (double t) const { return (float) (t / total) * (width - 16.0f) + 8.0f; }
-    double timeAt (float px) const { return (px - 8.0f) / (width - 16.0f) * total; }
-    float right() const { return width - 8.0f; }
-};
 } // namespace
 
 void RoomAudioProcessorEditor::RoomView::paint (juce::Graphics& g)
@@ -58,56 +19,13 @@ void RoomAudioProcessorEditor::RoomView::paint (juce::Graphics& g)
         return;
     const auto& p = lookAndFeel->palette;
 
-    Frame f;
-    f.width = (float) getWidth();
-    f.height = (float) getHeight();
-    f.sizeScale = room::sizeFactor (size);
-    f.roomLength = roomSeconds * f.sizeScale;
-    f.roomFile = space == roomFileSpace;
-    f.played = f.roomFile ? std::min ((double) decay, f.roomLength) : (double) decay;
-    const double span = f.roomFile ? 1.0 : 1.25;
-    f.predelay = predelay * 0.001;
-    f.total = std::max (span * f.played + f.predelay + 0.05, 0.6);
-    f.axisY = (float) std::max (getHeight() - 106, 0) + 24.0f;
-    f.plotHeight = f.axisY - 32.0f;
-
-    const auto& spaceSpec = room::spec (juce::jlimit (0, 3, space));
-    if (f.roomFile)
-    {
-        f.tailStart = f.predelay;
-        f.cut = f.roomLength - 0.02 > decay;
-    }
-    else
-    {
-        f.tailStart = std::max (spaceSpec.tailDelayMs * 0.001 + 0.02, 0.012) * f.sizeScale + f.predelay;
-        f.cut = false;
-    }
-
-    // The tail's amplitude at time t, before any jitter.
-    const auto tailAt = [&] (double t) -> float
-    {
-        if (! f.roomFile)
-            return t < f.tailStart ? 0.0f : (float) std::pow (10.0, -3.0 * (t - f.tailStart) / decay);
-
-        if (envelope.empty() || t < f.predelay || t >= f.predelay + f.played || f.roomLength <= 0.0)
-            return 0.0f;
-        const double u = t - f.predelay;
-        const int n = (int) envelope.size();
-        const int i = juce::jlimit (0, n - 1, (int) (u / f.roomLength * n));
-        double a = std::pow (10.0, (envelope[(size_t) i] * 60.0 - 60.0) / 20.0); // 0..1 is -60..0 dB
-        if (f.cut && u > 0.8 * f.played)
-            a *= (f.played - u) / (0.2 * f.played);
-        const double e = early / 70.0;
-        if (u < 0.08)
-            a *= e;
-        else if (u < 0.16)
-            a *= (1.0 - e) * (u - 0.08) / 0.08 + e;
-        return (float) std::min (a, 1.0);
-    };
+    const RoomPicture f (*this);
+    const auto& spaceSpec = room::spec (space);
+    const auto tailAt = [&f] (double t) { return f.tailAmplitude (t); };
 
     // Grid and time labels.
     g.setFont (familyFont (10.5f, false));
-    const double step = gridStep (f.total);
+    const double step = f.gridStep();
     g.setColour (p.track.withAlpha ((juce::uint8) 0xCC));
     g.drawLine (f.x (0.0), 28.0f, f.x (0.0), f.axisY, 1.0f);
     for (int n = 1; n * step <= f.total; ++n)
@@ -229,24 +147,12 @@ void RoomAudioProcessorEditor::RoomView::paint (juce::Graphics& g)
     }
 
     // One line saying what this is.
-    const juce::String separator = juce::String ("  ") + juce::String::charToString (0x00B7) + "  ";
-    juce::String description;
-    if (f.roomFile)
-        description = roomName.isNotEmpty() ? roomName + separator + secondsText (f.played)
-                                            : "Room file" + separator + "no room loaded";
-    else if (space == 3)
-        description = juce::String (spaceSpec.name) + separator + secondsText (decay);
-    else
-        description = juce::String (spaceSpec.name) + separator
-            + juce::String (juce::roundToInt (spaceSpec.width * f.sizeScale)) + " "
-            + juce::String::charToString (0x00D7) + " "
-            + juce::String (juce::roundToInt (spaceSpec.depth * f.sizeScale)) + " m" + separator + secondsText (decay);
     g.setColour (p.text);
     g.setFont (familyFont (15.0f, true));
-    g.drawText (description, 4, 0, 460, 22, juce::Justification::centredLeft, true);
+    g.drawText (f.description(), 4, 0, 460, 22, juce::Justification::centredLeft, true);
 
     // How long the lows, the middle and the highs last.
-    const double lows = lowRatio (bass), highsRatio = highRatio (highs);
+    const double lows = RoomPicture::lowRatio (bass), highsRatio = RoomPicture::highRatio (highs);
     const double longest = std::max (lows, 1.0);
     const struct
     {

@@ -1,0 +1,92 @@
+#include "editor/RoomPicture.h"
+
+#include "room/Spec.h"
+
+namespace
+{
+constexpr int roomFileSpace = 4, plateSpace = 3;
+}
+
+RoomPicture::RoomPicture (const RoomAudioProcessorEditor::RoomView& v)
+    : view (v)
+    , width ((float) v.getWidth())
+    , height ((float) v.getHeight())
+    , roomFile (v.space == roomFileSpace)
+    , sizeScale (room::sizeFactor (v.size))
+    , roomLength (v.roomSeconds * sizeScale)
+    , played (roomFile ? std::min ((double) v.decay, roomLength) : (double) v.decay)
+    , predelay (v.predelay * 0.001)
+    ,
+    // An algorithmic tail is shown a quarter beyond its -60 dB point.
+    total (std::max ((roomFile ? 1.0 : 1.25) * played + predelay + 0.05, 0.6))
+    , tailStart (roomFile ? predelay
+                          : std::max (room::spec (v.space).tailDelayMs * 0.001 + 0.02, 0.012) * sizeScale + predelay)
+    , cut (roomFile && roomLength - 0.02 > v.decay)
+    , axisY ((float) std::max (v.getHeight() - 106, 0) + 24.0f)
+    , plotHeight (axisY - 32.0f)
+{
+}
+
+double RoomPicture::gridStep() const
+{
+    for (double step : { 0.1, 0.2, 0.5, 1.0 })
+        if (total / step <= 9.0)
+            return step;
+    return 2.0;
+}
+
+float RoomPicture::tailAmplitude (double t) const
+{
+    if (! roomFile)
+        return t < tailStart ? 0.0f : (float) std::pow (10.0, -3.0 * (t - tailStart) / view.decay); // -60 dB at decay
+
+    const auto& envelope = view.envelope;
+    if (envelope.empty() || t < predelay || t >= predelay + played || roomLength <= 0.0)
+        return 0.0f;
+
+    const double u = t - predelay;
+    const int n = (int) envelope.size();
+    const int i = juce::jlimit (0, n - 1, (int) (u / roomLength * n));
+    double a = std::pow (10.0, (envelope[(size_t) i] * 60.0 - 60.0) / 20.0); // 0..1 is -60..0 dB
+
+    // A cut room fades over the last fifth of what is played, as the convolution does.
+    if (cut && u > 0.8 * played)
+        a *= (played - u) / (0.2 * played);
+
+    // Early scales the first 80 ms and ramps back over the next 80; 70 leaves the room as it is.
+    const double e = view.early / 70.0;
+    if (u < 0.08)
+        a *= e;
+    else if (u < 0.16)
+        a *= (1.0 - e) * (u - 0.08) / 0.08 + e;
+    return (float) std::min (a, 1.0);
+}
+
+juce::String RoomPicture::description() const
+{
+    const juce::String separator = juce::String ("  ") + juce::String::charToString (0x00B7) + "  ";
+    if (roomFile)
+        return view.roomName.isNotEmpty() ? view.roomName + separator + secondsText (played)
+                                          : "Room file" + separator + "no room loaded";
+
+    const auto& spec = room::spec (view.space);
+    if (view.space == plateSpace)
+        return juce::String (spec.name) + separator + secondsText (view.decay);
+
+    return juce::String (spec.name) + separator + juce::String (juce::roundToInt (spec.width * sizeScale)) + " "
+        + juce::String::charToString (0x00D7) + " " + juce::String (juce::roundToInt (spec.depth * sizeScale)) + " m"
+        + separator + secondsText (view.decay);
+}
+
+double RoomPicture::lowRatio (double bass)
+{
+    const double b = juce::jlimit (-100.0, 100.0, bass);
+    return b >= 0.0 ? std::pow (2.0, b / 100.0) : std::pow (0.4, -b / 100.0);
+}
+
+double RoomPicture::highRatio (double highs)
+{
+    const double q = juce::jlimit (0.0, 100.0, highs);
+    const double cornerHz = 1500.0 * std::pow (10.666667, q / 100.0); // 1.5 kHz to 16 kHz
+    return juce::jlimit (0.08, 1.0, std::pow (cornerHz / 9000.0, 1.3));
+}
