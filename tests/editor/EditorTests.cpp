@@ -1,0 +1,186 @@
+#include "PluginEditor.h"
+#include "PluginProcessor.h"
+
+#include "support/Pixels.h"
+
+#include <gtest/gtest.h>
+#include <juce_audio_formats/juce_audio_formats.h>
+
+namespace
+{
+template<typename Child> std::vector<Child*> childrenOf (juce::Component& parent)
+{
+    std::vector<Child*> found;
+    for (auto* c : parent.getChildren())
+        if (auto* child = dynamic_cast<Child*> (c))
+            found.push_back (child);
+    return found;
+}
+
+struct Editor : testing::Test
+{
+    void SetUp() override
+    {
+        editor = std::make_unique<RoomAudioProcessorEditor> (processor);
+        knobs = childrenOf<juce::Slider> (*editor);
+        ASSERT_EQ (knobs.size(), 8u);
+        loadButton = childrenOf<juce::TextButton> (*editor).at (0);
+    }
+
+    void setSpace (int index)
+    {
+        auto* space = processor.parameters.getParameter ("space");
+        space->setValueNotifyingHost (space->convertTo0to1 ((float) index));
+    }
+
+    juce::File writeRoom (const juce::String& name, double rate, int samples)
+    {
+        const auto file = folder.getFile().getChildFile (name);
+        folder.getFile().createDirectory();
+        juce::AudioBuffer<float> audio (1, samples);
+        for (int i = 0; i < samples; ++i)
+            audio.setSample (0, i, std::exp (-4.0f * (float) i / (float) samples) * ((i % 7) - 3) / 3.0f);
+        auto stream = file.createOutputStream();
+        std::unique_ptr<juce::AudioFormatWriter> writer (
+            juce::WavAudioFormat().createWriterFor (stream.get(), rate, 1, 24, {}, 0));
+        stream.release();
+        writer->writeFromAudioSampleBuffer (audio, 0, samples);
+        return file;
+    }
+
+    void TearDown() override { folder.getFile().deleteRecursively(); }
+
+    RoomAudioProcessor processor;
+    std::unique_ptr<RoomAudioProcessorEditor> editor;
+    std::vector<juce::Slider*> knobs; // size, decay, predelay, early, bass, highs, mod, mix
+    juce::TextButton* loadButton = nullptr;
+    juce::TemporaryFile folder;
+};
+} // namespace
+
+TEST (EditorTexts, TimesAndPercentagesReadAsAMusicianWritesThem)
+{
+    const std::pair<juce::String, juce::String> cases[] {
+        { secondsText (0.95), "950 ms" },
+        { secondsText (1.0), "1.0 s" },
+        { secondsText (10.0), "10.0 s" },
+        { valueText::milliseconds (8.0), "8.0 ms" },
+        { valueText::milliseconds (9.5), "9.5 ms" },
+        { valueText::milliseconds (10.0), "10 ms" },
+        { valueText::milliseconds (35.5), "35.5 ms" },
+        { valueText::percent (49.6), "50 %" },
+        { valueText::signedPercent (0.0), "0" },
+        { valueText::signedPercent (0.4), "0" },
+        { valueText::signedPercent (1.0), "+1 %" },
+        { valueText::signedPercent (-1.0), "-1 %" },
+        { valueText::signedPercent (-20.0), "-20 %" },
+    };
+    for (const auto& [actual, expected] : cases)
+        EXPECT_EQ (actual, expected);
+}
+
+TEST_F (Editor, LaysOutAtItsBaseSize)
+{
+    EXPECT_EQ (editor->getWidth(), 800);
+    EXPECT_EQ (editor->getHeight(), 540);
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ (knobs[(size_t) i]->getBounds(), juce::Rectangle<int> (34 + 91 * i + 6, 310, 79, 116)) << i;
+    EXPECT_EQ (34 + 8 * 91, 762); // the last cell's end
+    EXPECT_EQ (childrenOf<RoomAudioProcessorEditor::RoomView> (*editor).at (0)->getBounds(),
+        juce::Rectangle<int> (46, 72, 708, 188));
+    EXPECT_EQ (childrenOf<RoomAudioProcessorEditor::SendEqSwitch> (*editor).at (0)->getBounds(),
+        juce::Rectangle<int> (112, 450, 310, 60));
+    const auto segmented = childrenOf<SegmentedControl> (*editor);
+    EXPECT_EQ (segmented.at (0)->getBounds(), juce::Rectangle<int> (176, 18, 340, 30));
+    EXPECT_EQ (segmented.at (1)->getBounds(), juce::Rectangle<int> (434, 465, 92, 30));
+    EXPECT_TRUE (segmented.at (1)->pills);
+    EXPECT_EQ (loadButton->getBounds(), juce::Rectangle<int> (624, 70, 130, 26));
+    EXPECT_EQ (childrenOf<ThemeButton> (*editor).at (0)->getBounds(), juce::Rectangle<int> (748, 20, 28, 28));
+    EXPECT_EQ (childrenOf<HelpButton> (*editor).at (0)->getBounds(), juce::Rectangle<int> (714, 20, 28, 28));
+}
+
+TEST_F (Editor, KnobsShowTheirParametersAndDoubleClickBackToTheDefaults)
+{
+    const char* ids[] { "size", "decay", "predelay", "early", "bass", "highs", "mod", "mix" };
+    const char* shown[] { "50 %", "1.6 s", "8.0 ms", "70 %", "0", "55 %", "30 %", "25 %" };
+    for (size_t i = 0; i < 8; ++i)
+    {
+        auto* parameter = processor.parameters.getParameter (ids[i]);
+        EXPECT_NEAR (
+            knobs[i]->getDoubleClickReturnValue(), parameter->convertFrom0to1 (parameter->getDefaultValue()), 1e-6)
+            << ids[i];
+        EXPECT_EQ (knobs[i]->getTextFromValue (knobs[i]->getValue()), shown[i]) << ids[i];
+        EXPECT_TRUE (knobs[i]->isTextBoxEditable());
+    }
+
+    // The decay box says "950 ms" below a second; confirming that text keeps 0.95 s.
+    knobs[1]->setValue (0.95, juce::sendNotificationSync);
+    EXPECT_EQ (knobs[1]->getTextFromValue (knobs[1]->getValue()), "950 ms");
+    EXPECT_NEAR (knobs[1]->getValueFromText ("950 ms"), 0.95, 1e-9);
+    EXPECT_NEAR (knobs[1]->getValueFromText ("2.5 s"), 2.5, 1e-9);
+}
+
+TEST_F (Editor, RoomFileModeShowsTheLoaderAndTheRoomTextsAfterOneTick)
+{
+    const auto algorithmicHelp = knobs[0]->getTooltip();
+    setSpace (4);
+    EXPECT_FALSE (loadButton->isVisible()) << "modes change only on the timer";
+    editor->timerCallback();
+    EXPECT_TRUE (loadButton->isVisible());
+    EXPECT_TRUE (knobs[0]->getTooltip().startsWith ("Stretches the loaded room in time."));
+    EXPECT_TRUE (knobs[1]->getTooltip().startsWith ("How much of the loaded room is played."));
+    EXPECT_TRUE (knobs[3]->getTooltip().startsWith ("How loud the first part of the loaded room"));
+    EXPECT_TRUE (knobs[6]->getTooltip().startsWith ("How much the loaded room drifts"));
+    EXPECT_TRUE (knobs[2]->getTooltip().startsWith ("The wait before the reverb starts.")) << "same in both modes";
+
+    setSpace (2);
+    editor->timerCallback();
+    EXPECT_FALSE (loadButton->isVisible());
+    EXPECT_EQ (knobs[0]->getTooltip(), algorithmicHelp);
+}
+
+TEST_F (Editor, FollowsTheProjectsThemeWithinOneTick)
+{
+    const auto pixel = [&] { return editor->createComponentSnapshot ({ 0, 0, 8, 8 }).getPixelAt (4, 4); };
+    EXPECT_TRUE (test::near (pixel(), FamilyPalette::light().backgroundTop, 3));
+
+    processor.parameters.state.setProperty ("darkMode", true, nullptr); // as a restored project does
+    editor->timerCallback();
+    EXPECT_TRUE (test::near (pixel(), FamilyPalette::dark().backgroundTop, 3));
+    EXPECT_EQ (knobs[0]->findColour (juce::Slider::textBoxTextColourId), FamilyPalette::dark().textMuted);
+
+    // Another instance's theme switch changes only the default for new projects.
+    RoomAudioProcessor other;
+    other.themeState.toggle();
+    editor->timerCallback();
+    EXPECT_TRUE (test::near (pixel(), FamilyPalette::dark().backgroundTop, 3));
+}
+
+TEST_F (Editor, EveryControlExplainsItself)
+{
+    setSpace (4);
+    editor->timerCallback(); // the loader too
+    testing::internal::CaptureStdout();
+    family::auditTooltips (*editor, 0);
+    const auto audit = testing::internal::GetCapturedStdout();
+    EXPECT_EQ (audit.find ("NO HELP TEXT"), std::string::npos) << audit;
+    for (const char* control : { "Load room...", "help", "theme" })
+        EXPECT_NE (audit.find (std::string ("[") + control + "]"), std::string::npos) << control;
+}
+
+TEST_F (Editor, LoadingARoomHandsItToTheProcessorAndSetsDecayToItsLength)
+{
+    auto* decay = processor.parameters.getRawParameterValue ("decay");
+
+    editor->loadRoom (juce::File()); // a cancelled dialog
+    EXPECT_TRUE (processor.loadedRoomName().isEmpty());
+
+    editor->loadRoom (writeRoom ("tiny.wav", 48000.0, 63)); // too short to be a room
+    EXPECT_TRUE (processor.loadedRoomName().isEmpty());
+    EXPECT_FLOAT_EQ (decay->load(), 1.6f);
+
+    editor->loadRoom (writeRoom ("Stone Hall.wav", 44100.0, 88200));
+    EXPECT_EQ (processor.loadedRoomName(), "Stone Hall");
+    EXPECT_EQ (processor.roomSamplesForDisplay().size(), 88200u);
+    EXPECT_NEAR (decay->load(), 2.0 * 1.0222, 0.01); // 2 s at size 50
+}
