@@ -1,6 +1,7 @@
 #include "PluginEditor.h"
 #include "PluginProcessor.h"
 
+#include "support/Children.h"
 #include "support/Pixels.h"
 
 #include <gtest/gtest.h>
@@ -8,14 +9,7 @@
 
 namespace
 {
-template<typename Child> std::vector<Child*> childrenOf (juce::Component& parent)
-{
-    std::vector<Child*> found;
-    for (auto* c : parent.getChildren())
-        if (auto* child = dynamic_cast<Child*> (c))
-            found.push_back (child);
-    return found;
-}
+using test::childrenOf;
 
 struct Editor : testing::Test
 {

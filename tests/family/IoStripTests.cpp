@@ -1,5 +1,6 @@
 #include "family/IoStrip.h"
 
+#include "support/Children.h"
 #include "support/FakeIoHost.h"
 #include "support/Pixels.h"
 
@@ -7,14 +8,7 @@
 
 namespace
 {
-template<typename Child> std::vector<Child*> childrenOf (juce::Component& parent)
-{
-    std::vector<Child*> found;
-    for (auto* c : parent.getChildren())
-        if (auto* child = dynamic_cast<Child*> (c))
-            found.push_back (child);
-    return found;
-}
+using test::childrenOf;
 
 // The strip with its knobs (in, out) and switches found the way a user sees them.
 struct Strip
@@ -123,7 +117,7 @@ TEST (IoStrip, FollowsTheThemeWithinOneTickKnobTextIncluded)
     const auto image = s.strip.createComponentSnapshot (s.strip.getLocalBounds());
     EXPECT_TRUE (test::near (image.getPixelAt (150, 40), dark.backgroundBottom));
     EXPECT_TRUE (test::near (
-        image.getPixelAt (150, 0), dark.backgroundBottom.overlaidWith (dark.textMuted.withAlpha ((juce::uint8)0x29))));
+        image.getPixelAt (150, 0), dark.backgroundBottom.overlaidWith (dark.textMuted.withAlpha ((juce::uint8) 0x29))));
 }
 
 TEST (IoStrip, BypassIsAnAlertPillWhenOnAndAnOutlineWhenOff)
