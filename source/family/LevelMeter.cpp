@@ -80,8 +80,12 @@ void LevelMeter::timerCallback()
     }
 
     auto& stage = host.ioStage();
-    if (tickCount++ % ticksPerSettingsRead == ticksPerSettingsRead - 1)
+    // Every 20th tick; counted round so an editor left open for years cannot overflow it.
+    if (++tickCount == ticksPerSettingsRead)
+    {
+        tickCount = 0;
         stage.truePeakOn.store (truePeakPreferred());
+    }
 
     // Take everything since the last tick; what the audio thread adds meanwhile waits for the next.
     auto& tap = output ? stage.outTap : stage.inTap;
@@ -153,8 +157,10 @@ void LevelMeter::paint (juce::Graphics& g)
     {
         const float y = yOf ((float) db);
         g.setColour (p.textMuted.withAlpha ((juce::uint8) 0x59));
-        const float tickLeft = output ? (float) x0 - 4.0f : (float) x0 + 19.0f;
-        g.fillRect (juce::Rectangle<float> (tickLeft, y, 3.0f, 1.0f));
+        // Ticks beside the bars, on the side of the numbers.
+        const auto tick = output ? juce::Rectangle<float> ((float) x0 - 4.0f, y, 4.0f, 1.0f)
+                                 : juce::Rectangle<float> ((float) x0 + 19.0f, y, 3.0f, 1.0f);
+        g.fillRect (tick);
 
         // The numbers face the product's panel on both sides.
         g.setColour (p.textMuted);

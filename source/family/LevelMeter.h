@@ -46,7 +46,7 @@ private:
     const bool output;
     const int top, bottomMargin;
     int shownChannels = 2;
-    int tickCount = 0;
+    int tickCount = 0; // ticks since the settings were last read
     float maxPeak = 0.0f;
     int clipTicks = 0;
     float bar[2] { silenceDb, silenceDb };
