@@ -280,6 +280,33 @@ bool RoomAudioProcessorEditor::touched (const juce::Component& control) const
     return control.isMouseOverOrDragging (true);
 }
 
+void RoomAudioProcessorEditor::showInView (const std::function<bool (const juce::Component&)>& isTouched)
+{
+    view.highlight = 0;
+    view.readout = {};
+    view.mixProportion = 1.0f;
+
+    const auto knobList = knobs();
+    for (size_t i = 0; i < knobList.size(); ++i)
+    {
+        auto& knob = *knobList[i];
+        if (knobHighlight[i] == 0 || ! isTouched (knob))
+            continue;
+        view.highlight = knobHighlight[i];
+        view.readout = family::guideText (knobTable[i].caption, knob.getTextFromValue (knob.getValue()));
+        if (&knob == &mix)
+            view.mixProportion = (float) mix.valueToProportionOfLength (mix.getValue());
+        return;
+    }
+
+    if (isTouched (space))
+    {
+        view.highlight = 1;
+        view.readout
+            = family::guideText ("Space", processor.parameters.getParameter (ids::space)->getCurrentValueAsText());
+    }
+}
+
 void RoomAudioProcessorEditor::setRoomFileTexts (bool roomFile)
 {
     const auto knobList = knobs();
@@ -304,27 +331,7 @@ void RoomAudioProcessorEditor::timerCallback()
     view.predelay = (float) predelay.getValue();
     view.early = (float) early.getValue();
 
-    view.highlight = 0;
-    view.readout = {};
-    view.mixProportion = 1.0f;
-    const auto knobList = knobs();
-    for (size_t i = 0; i < knobList.size(); ++i)
-    {
-        auto& knob = *knobList[i];
-        if (knobHighlight[i] == 0 || ! touched (knob))
-            continue;
-        view.highlight = knobHighlight[i];
-        view.readout = family::guideText (knobTable[i].caption, knob.getTextFromValue (knob.getValue()));
-        if (&knob == &mix)
-            view.mixProportion = (float) mix.valueToProportionOfLength (mix.getValue());
-        break;
-    }
-    if (view.highlight == 0 && touched (space))
-    {
-        auto* spaceParameter = processor.parameters.getParameter (ids::space);
-        view.highlight = 1;
-        view.readout = family::guideText ("Space", spaceParameter->getCurrentValueAsText());
-    }
+    showInView ([this] (const juce::Component& control) { return touched (control); });
 
     view.envelope = processor.roomEnvelopeForDisplay();
     view.roomName = processor.loadedRoomName();

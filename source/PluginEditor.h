@@ -79,6 +79,10 @@ public:
         int hovered = -1;
     };
 
+    /** Tells the view what the control in use changes, with its value: the first touched of Size,
+        Decay, Pre-delay, Early, Mod, Mix and Space (Bass and Highs show nothing). */
+    void showInView (const std::function<bool (const juce::Component&)>& isTouched);
+
     /** Opens the room chooser (what "Load room..." does). */
     void chooseRoom();
 

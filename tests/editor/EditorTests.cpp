@@ -178,3 +178,30 @@ TEST_F (Editor, LoadingARoomHandsItToTheProcessorAndSetsDecayToItsLength)
     EXPECT_EQ (processor.roomSamplesForDisplay().size(), 88200u);
     EXPECT_NEAR (decay->load(), 2.0 * 1.0222, 0.01); // 2 s at size 50
 }
+
+TEST_F (Editor, TheViewShowsWhatTheTouchedControlChanges)
+{
+    auto& view = *childrenOf<RoomAudioProcessorEditor::RoomView> (*editor).at (0);
+    auto& space = *childrenOf<SegmentedControl> (*editor).at (0);
+    const auto touching = [&] (const juce::Component* touched)
+    {
+        editor->showInView ([touched] (const juce::Component& c) { return &c == touched; });
+        return std::pair { view.highlight, view.readout };
+    };
+
+    using Shown = std::pair<int, juce::String>;
+    EXPECT_EQ (touching (knobs[0]), Shown (1, "SIZE  50 %"));
+    EXPECT_EQ (touching (knobs[1]), Shown (2, "DECAY  1.6 s"));
+    EXPECT_EQ (touching (knobs[2]), Shown (3, "PRE-DELAY  8.0 ms"));
+    EXPECT_EQ (touching (knobs[3]), Shown (4, "EARLY  70 %"));
+    EXPECT_EQ (touching (knobs[4]), Shown (0, "")) << "Bass shows nothing";
+    EXPECT_EQ (touching (knobs[5]), Shown (0, "")) << "Highs show nothing";
+    EXPECT_EQ (touching (knobs[6]), Shown (7, "MOD  30 %"));
+    EXPECT_EQ (touching (&space), Shown (1, "SPACE  Room"));
+    EXPECT_EQ (touching (nullptr), Shown (0, ""));
+
+    EXPECT_EQ (touching (knobs[7]), Shown (8, "MIX  25 %"));
+    EXPECT_FLOAT_EQ (view.mixProportion, 0.25f);
+    touching (nullptr);
+    EXPECT_EQ (view.mixProportion, 1.0f);
+}
