@@ -50,12 +50,16 @@ ScalingEditor::ScalingEditor (juce::AudioProcessor& owner, std::unique_ptr<juce:
 
 ScalingEditor::~ScalingEditor()
 {
-    storeScale ((double) getWidth() / (double) baseWidth);
+    if (getWidth() > 0) // a window never shown keeps the user's last size
+        storeScale ((double) getWidth() / (double) baseWidth);
 }
 
 void ScalingEditor::resized()
 {
-    // Children keep their base layout; one transform scales drawing and mouse input alike.
+    // Children keep their base layout; one transform scales drawing and mouse input alike. A
+    // window with no width yet keeps the last scale: a zero scale has no inverse for the mouse.
+    if (getWidth() <= 0)
+        return;
     const float scale = (float) getWidth() / (float) baseWidth;
     content.setTransform (juce::AffineTransform::scale (scale));
     content.setBounds (0, 0, baseWidth, baseHeight);

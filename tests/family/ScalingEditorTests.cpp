@@ -126,3 +126,14 @@ TEST (ScalingEditor, IsWhatThePlugInHandsItsHost)
     EXPECT_EQ (frame->getBaseHeight(), 618);
     processor.editorBeingDeleted (editor.get());
 }
+
+TEST (ScalingEditor, AnEmptyWindowKeepsTheLastScaleAndTheUsersSize)
+{
+    family::storeScale (1.5);
+    test::PlainProcessor processor;
+    OpenEditor open (processor, panelOf (300, 200));
+    open.editor->setBounds (0, 0, 0, 0); // as a host may before it knows the size
+    EXPECT_FALSE (open.editor->getContent().getTransform().isSingularity());
+    open.close();
+    EXPECT_EQ (family::storedScale(), 1.5) << "the user's size is not lost";
+}
