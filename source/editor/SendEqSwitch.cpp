@@ -91,7 +91,7 @@ void RoomAudioProcessorEditor::SendEqSwitch::paint (juce::Graphics& g)
     const auto& p = familyPalette (*this);
     const float w = (float) getWidth(), h = (float) getHeight();
 
-    const juce::Rectangle<float> inner (1.0f, 1.0f, std::max (w - 2.0f, 0.0f), std::max (h - 2.0f, 0.0f));
+    const auto inner = family::insetArea (*this);
     g.setColour (p.well);
     g.fillRoundedRectangle (inner, 12.0f);
     g.setColour (p.textMuted.withAlpha ((juce::uint8) 0x59));

@@ -5,12 +5,6 @@
 
 namespace
 {
-// The pill every button is drawn in: one pixel in from the edges, its ends fully round.
-juce::Rectangle<float> pillOf (const juce::Component& c)
-{
-    return { 1.0f, 1.0f, (float) std::max (0, c.getWidth() - 2), (float) std::max (0, c.getHeight() - 2) };
-}
-
 // The outline sits half a line inside the pill so its stroke is not clipped.
 void outlinePill (juce::Graphics& g, juce::Rectangle<float> pill, float lineThickness)
 {
@@ -56,7 +50,7 @@ void drawValueBar (juce::Graphics& g, const LinearTrack& t, float sliderPos, flo
 void FamilyLookAndFeel::drawButtonBackground (
     juce::Graphics& g, juce::Button& button, const juce::Colour&, bool highlighted, bool down)
 {
-    const auto pill = pillOf (button);
+    const auto pill = family::insetArea (button);
     const float corner = pill.getHeight() / 2.0f;
 
     if (! button.isEnabled())
@@ -88,7 +82,7 @@ void FamilyLookAndFeel::drawButtonText (juce::Graphics& g, juce::TextButton& but
 
 void FamilyLookAndFeel::drawToggleButton (juce::Graphics& g, juce::ToggleButton& button, bool highlighted, bool)
 {
-    const auto pill = pillOf (button);
+    const auto pill = family::insetArea (button);
 
     if (button.getToggleState())
     {

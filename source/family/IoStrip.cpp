@@ -23,8 +23,7 @@ BypassToggle::BypassToggle()
 void BypassToggle::paintButton (juce::Graphics& g, bool highlighted, bool)
 {
     const auto& palette = familyPalette (*this);
-    const juce::Rectangle<float> pill (
-        1.0f, 1.0f, (float) std::max (0, getWidth() - 2), (float) std::max (0, getHeight() - 2));
+    const auto pill = insetArea (*this);
     const float corner = pill.getHeight() / 2.0f;
 
     if (getToggleState())

@@ -91,6 +91,12 @@ void drawCaption (juce::Graphics& g, const FamilyLookAndFeel& lnf, const juce::S
     g.drawText (text.toUpperCase(), area.withHeight (14), juce::Justification::centred, true);
 }
 
+juce::Rectangle<float> insetArea (const juce::Component& component)
+{
+    return { 1.0f, 1.0f, (float) std::max (0, component.getWidth() - 2),
+             (float) std::max (0, component.getHeight() - 2) };
+}
+
 juce::Colour shadowColour (const FamilyPalette& palette, float base, float cap)
 {
     const float alpha = std::min (cap, base * palette.shadowStrength);

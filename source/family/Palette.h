@@ -65,6 +65,9 @@ public:
 /** A small upper-case caption, centred in the top 14 pixels of area, ending in an ellipsis when too long. */
 void drawCaption (juce::Graphics& g, const FamilyLookAndFeel& lnf, const juce::String& text, juce::Rectangle<int> area);
 
+/** The area every family control draws in: one pixel in from each edge, never negative. */
+juce::Rectangle<float> insetArea (const juce::Component& component);
+
 /** Black at min(cap, base x shadowStrength) alpha: the family's drop shadows. */
 juce::Colour shadowColour (const FamilyPalette& palette, float base, float cap);
 } // namespace family

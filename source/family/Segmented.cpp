@@ -63,7 +63,8 @@ void SegmentedSwitch::paint (juce::Graphics& g)
 void SegmentedSwitch::paintTrack (juce::Graphics& g)
 {
     const auto& palette = familyPalette (*this);
-    const float w = (float) std::max (0, getWidth() - 2), h = (float) std::max (0, getHeight() - 2);
+    const auto area = family::insetArea (*this);
+    const float w = area.getWidth(), h = area.getHeight();
 
     g.setColour (palette.well.withAlpha ((juce::uint8) 0x73));
     g.fillRoundedRectangle (1.0f, 1.0f, w, h, h / 2.0f);
@@ -106,7 +107,8 @@ void SegmentedSwitch::paintPills (juce::Graphics& g)
         return;
 
     const auto& palette = familyPalette (*this);
-    const float w = (float) std::max (0, getWidth() - 2), h = (float) std::max (0, getHeight() - 2);
+    const auto area = family::insetArea (*this);
+    const float w = area.getWidth(), h = area.getHeight();
     constexpr float gap = 6.0f, corner = 9.0f;
     const float segmentWidth = (w - (float) (items.size() - 1) * gap) / (float) items.size();
 
