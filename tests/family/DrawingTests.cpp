@@ -178,6 +178,7 @@ TEST (Drawing, LinearValueBarStartsAtTheLeftTheCentreOrTheZero)
         { &base, 0.0, 1.0, 150.0f, 30, 175 }, // from the left end
         { &base, -24.0, 24.0, 60.0f, 80, 120 }, // from the centre
         { &base, -36.0, 12.0, 60.0f, 80, 120 }, // the base look always starts at the centre
+        { &strip, -24.0, 24.0, 60.0f, 80, 120 },   // the strip look at 0, here the centre
         { &strip, -36.0, 12.0, 60.0f, 100, 170 }, // the strip look at the position of 0
         { &strip, 0.0, 1.0, 150.0f, 30, 185 },
     };
