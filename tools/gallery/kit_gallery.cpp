@@ -15,6 +15,13 @@ namespace
 {
 constexpr int sheetWidth = 820, rowHeight = 96, captionWidth = 130, gap = 14;
 
+bool writePng (const juce::Image& image, const juce::File& file)
+{
+    file.deleteFile();
+    juce::FileOutputStream out (file);
+    return out.openedOk() && juce::PNGImageFormat().writeImageToStream (image, out);
+}
+
 /** One row of the sheet: a caption, then components side by side, each drawn by its snapshot. */
 class Sheet
 {
@@ -51,12 +58,7 @@ public:
         c.setLookAndFeel (nullptr);
     }
 
-    bool save (const juce::File& file)
-    {
-        file.deleteFile();
-        juce::FileOutputStream out (file);
-        return out.openedOk() && juce::PNGImageFormat().writeImageToStream (image, out);
-    }
+    bool save (const juce::File& file) { return writePng (image, file); }
 
 private:
     static juce::LookAndFeel& getDefaultLook() { return juce::LookAndFeel::getDefaultLookAndFeel(); }
@@ -227,9 +229,7 @@ bool renderEditor (bool dark, const juce::File& file)
     processor.editorBeingDeleted (editor.get());
     editor.reset();
 
-    file.deleteFile();
-    juce::FileOutputStream out (file);
-    return out.openedOk() && juce::PNGImageFormat().writeImageToStream (image, out);
+    return writePng (image, file);
 }
 
 bool renderSheet (bool dark, const juce::File& file)
