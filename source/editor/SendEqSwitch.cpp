@@ -60,7 +60,7 @@ RoomAudioProcessorEditor::SendEqSwitch::SendEqSwitch (juce::AudioProcessorValueT
 
 int RoomAudioProcessorEditor::SendEqSwitch::cellAt (int x) const noexcept
 {
-    return juce::jlimit (0, numCells - 1, (x * numCells) / std::max (getWidth(), 1));
+    return family::segmentUnder (x, getWidth(), numCells);
 }
 
 void RoomAudioProcessorEditor::SendEqSwitch::mouseMove (const juce::MouseEvent& e)

@@ -8,10 +8,14 @@ SegmentedSwitch::SegmentedSwitch (juce::StringArray itemNames)
     setMouseCursor (juce::MouseCursor::PointingHandCursor);
 }
 
+int family::segmentUnder (int x, int width, int count) noexcept
+{
+    return std::max (0, std::min ((x * count) / std::max (width, 1), count - 1));
+}
+
 int SegmentedSwitch::segmentAt (int x) const noexcept
 {
-    const int index = (x * items.size()) / std::max (getWidth(), 1);
-    return std::max (0, std::min (index, items.size() - 1));
+    return family::segmentUnder (x, getWidth(), items.size());
 }
 
 void SegmentedSwitch::select (int index)

@@ -2,6 +2,12 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+namespace family
+{
+/** Which of count equal segments across width holds x: (x * count) / width, clamped to them. */
+int segmentUnder (int x, int width, int count) noexcept;
+} // namespace family
+
 /** A row of named segments, exactly one selected: a short choice list without a menu. Drawn as a
     track (pills false) or as separate pills. A segment is picked when the mouse is released over it. */
 class SegmentedSwitch : public juce::Component, public juce::SettableTooltipClient
