@@ -239,10 +239,10 @@ void RoomAudioProcessorEditor::paint (juce::Graphics& g)
 
     g.setColour (p.text);
     g.setFont (familyFont (21.0f, true).withExtraKerningFactor (0.1f));
-    g.drawText ("ve zeveru", 58, 18, 200, 28, juce::Justification::centredLeft, false);
+    family::compat::drawText (g, "ve zeveru", 58, 18, 200, 28, juce::Justification::centredLeft, false);
     g.setColour (p.textMuted);
     g.setFont (familyFont (11.0f, true));
-    g.drawText ("tessaly", w - 298, 22, 200, 20, juce::Justification::centredRight, false);
+    family::compat::drawText (g, "tessaly", w - 298, 22, 200, 20, juce::Justification::centredRight, false);
 
     const auto mainPanel = juce::Rectangle<int> (
         viewArea.getX(), viewArea.getY(), viewArea.getWidth(), knobArea.getBottom() + 10 - viewArea.getY())
@@ -262,7 +262,7 @@ void RoomAudioProcessorEditor::paint (juce::Graphics& g)
 
     g.setColour (p.textMuted);
     g.setFont (familyFont (10.5f, false).withExtraKerningFactor (0.12f));
-    g.drawText ("SEND EQ", sendArea.getX() + 4, sendArea.getY(), 90, 60, juce::Justification::centredLeft, false);
+    family::compat::drawText (g, "SEND EQ", sendArea.getX() + 4, sendArea.getY(), 90, 60, juce::Justification::centredLeft, false);
 
     for (int i = 0; i < numKnobs; ++i)
     {

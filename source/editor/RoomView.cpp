@@ -34,7 +34,7 @@ void RoomAudioProcessorEditor::RoomView::paint (juce::Graphics& g)
         g.setColour (p.track.withAlpha ((juce::uint8) 0xCC));
         g.drawLine (f.x (t), 28.0f, f.x (t), f.axisY, 1.0f);
         g.setColour (p.textMuted);
-        g.drawText (
+        family::compat::drawText (g,
             secondsText (t), (int) f.x (t) - 24, (int) f.axisY + 2, 48, 12, juce::Justification::centred, false);
     }
 
@@ -108,7 +108,7 @@ void RoomAudioProcessorEditor::RoomView::paint (juce::Graphics& g)
         g.setColour (p.alert.withAlpha ((juce::uint8) 0xD9));
         g.drawLine (markerX, 42.0f, markerX, f.axisY, 1.1f);
         g.setFont (familyFont (10.5f, false).withExtraKerningFactor (0.08f));
-        g.drawText (f.roomFile ? "CUT" : "-60 DB", (int) markerX - 30, 29, 60, 12, juce::Justification::centred, false);
+        family::compat::drawText (g, f.roomFile ? "CUT" : "-60 DB", (int) markerX - 30, 29, 60, 12, juce::Justification::centred, false);
     }
 
     g.setColour (p.accent);
@@ -143,13 +143,13 @@ void RoomAudioProcessorEditor::RoomView::paint (juce::Graphics& g)
         g.fillRoundedRectangle (pill, 7.5f);
         g.setColour (p.accent);
         g.setFont (font);
-        g.drawText (readout, pill, juce::Justification::centred, false);
+        family::compat::drawText (g, readout, pill, juce::Justification::centred, false);
     }
 
     // One line saying what this is.
     g.setColour (p.text);
     g.setFont (familyFont (15.0f, true));
-    g.drawText (f.description(), 4, 0, 460, 22, juce::Justification::centredLeft, true);
+    family::compat::drawText (g, f.description(), 4, 0, 460, 22, juce::Justification::centredLeft, true);
 
     // How long the lows, the middle and the highs last.
     const double lows = RoomPicture::lowRatio (bass), highsRatio = RoomPicture::highRatio (highs);
@@ -166,7 +166,7 @@ void RoomAudioProcessorEditor::RoomView::paint (juce::Graphics& g)
         const float trackWidth = f.width - 116.0f;
         g.setColour (p.textMuted);
         g.setFont (familyFont (11.5f, true));
-        g.drawText (
+        family::compat::drawText (g,
             band.label, juce::Rectangle<float> (0.0f, y, 46.0f, 16.0f), juce::Justification::centredLeft, false);
         g.setColour (p.track);
         g.fillRoundedRectangle (46.0f, y + 5.0f, trackWidth, 6.0f, 3.0f);
@@ -174,7 +174,7 @@ void RoomAudioProcessorEditor::RoomView::paint (juce::Graphics& g)
         g.fillRoundedRectangle (
             46.0f, y + 5.0f, std::max ((float) (band.ratio / longest) * trackWidth, 6.0f), 6.0f, 3.0f);
         g.setColour (p.textMuted);
-        g.drawText (secondsText (band.ratio * decay),
+        family::compat::drawText (g, secondsText (band.ratio * decay),
             juce::Rectangle<float> ((float) (int) (f.width - 64.0f), y, 62.0f, 16.0f), juce::Justification::centredLeft,
             false);
     }

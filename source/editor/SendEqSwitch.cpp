@@ -122,7 +122,7 @@ void RoomAudioProcessorEditor::SendEqSwitch::paint (juce::Graphics& g)
         {
             g.setColour (wordColour);
             g.setFont (familyFont (11.0f, false).withExtraKerningFactor (0.1f));
-            g.drawText ("OFF", cell, juce::Justification::centred, false);
+            family::compat::drawText (g, "OFF", cell, juce::Justification::centred, false);
             continue;
         }
 
@@ -158,7 +158,7 @@ void RoomAudioProcessorEditor::SendEqSwitch::paint (juce::Graphics& g)
 
         g.setColour (wordColour);
         g.setFont (familyFont (10.5f, false));
-        g.drawText (names[i], juce::Rectangle<float> (xi, h - 15.0f, std::max (cellWidth - 6.0f, 0.0f), 17.0f),
+        family::compat::drawText (g, names[i], juce::Rectangle<float> (xi, h - 15.0f, std::max (cellWidth - 6.0f, 0.0f), 17.0f),
             juce::Justification::centred, false);
     }
 }

@@ -77,7 +77,7 @@ void FamilyLookAndFeel::drawButtonText (juce::Graphics& g, juce::TextButton& but
 {
     g.setColour (! button.isEnabled() ? palette.textMuted : isQuiet (button) ? palette.accent : palette.onAccent);
     g.setFont (familyFont (13.0f, false));
-    g.drawText (button.getButtonText(), button.getLocalBounds(), juce::Justification::centred, true);
+    family::compat::drawText (g, button.getButtonText(), button.getLocalBounds(), juce::Justification::centred, true);
 }
 
 void FamilyLookAndFeel::drawToggleButton (juce::Graphics& g, juce::ToggleButton& button, bool highlighted, bool)
@@ -100,7 +100,7 @@ void FamilyLookAndFeel::drawToggleButton (juce::Graphics& g, juce::ToggleButton&
     }
 
     g.setFont (familyFont (13.0f, false));
-    g.drawText (button.getButtonText(), pill, juce::Justification::centred, true);
+    family::compat::drawText (g, button.getButtonText(), pill, juce::Justification::centred, true);
 }
 
 juce::Font FamilyLookAndFeel::getLabelFont (juce::Label&)

@@ -50,7 +50,7 @@ void HelpButton::paintButton (juce::Graphics& g, bool highlighted, bool down)
     }
 
     g.setFont (familyFont (13.0f, false));
-    g.drawText ("?", box.toNearestInt(), juce::Justification::centred, true);
+    family::compat::drawText (g, "?", box.toNearestInt(), juce::Justification::centred, true);
 }
 
 ThemeButton::ThemeButton()

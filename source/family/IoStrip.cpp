@@ -40,7 +40,7 @@ void BypassToggle::paintButton (juce::Graphics& g, bool highlighted, bool)
     }
 
     g.setFont (familyFont (13.0f, false));
-    g.drawText (getButtonText(), pill, juce::Justification::centred, true);
+    family::compat::drawText (g, getButtonText(), pill, juce::Justification::centred, true);
 }
 
 IoStrip::IoStrip (IoHost& hostToUse)
@@ -132,7 +132,7 @@ void IoStrip::paint (juce::Graphics& g)
     {
         g.setColour (palette.text.withAlpha ((juce::uint8) 0xCC));
         g.setFont (familyFont (12.0f, true));
-        g.drawText (
+        family::compat::drawText (g,
             matchText (host.ioStage().shownMatchDb.load()), matchReadout, juce::Justification::centredLeft, true);
     }
 }

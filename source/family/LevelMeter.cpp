@@ -141,16 +141,16 @@ void LevelMeter::paint (juce::Graphics& g)
 
     g.setColour (p.textMuted);
     g.setFont (kerned (10.5f, 0.14f));
-    g.drawText (output ? "OUT" : "IN", x0 - 2, top, 23, 14, juce::Justification::centred, false);
+    family::compat::drawText (g, output ? "OUT" : "IN", x0 - 2, top, 23, 14, juce::Justification::centred, false);
 
     const bool truePeak = host.ioStage().truePeakOn.load();
     g.setColour (truePeak ? p.accent : p.textMuted);
     g.setFont (kerned (9.5f, 0.08f));
-    g.drawText (truePeak ? "true pk" : "peak", x0 - 12, top + 14, 43, 12, juce::Justification::centred, false);
+    family::compat::drawText (g, truePeak ? "true pk" : "peak", x0 - 12, top + 14, 43, 12, juce::Justification::centred, false);
 
     g.setColour (clipTicks > 0 ? p.alert : p.text.withAlpha ((juce::uint8) 0xD9));
     g.setFont (familyFont (11.5f, true));
-    g.drawText (numberText (maxPeak), x0 - 4, top + 28, 27, 16, juce::Justification::centred, false);
+    family::compat::drawText (g, numberText (maxPeak), x0 - 4, top + 28, 27, 16, juce::Justification::centred, false);
 
     g.setFont (familyFont (9.5f, false));
     for (int db : { 0, -6, -12, -24, -36, -48, -60 })
@@ -164,7 +164,7 @@ void LevelMeter::paint (juce::Graphics& g)
 
         // The numbers face the product's panel on both sides.
         g.setColour (p.textMuted);
-        g.drawText (juce::String (db), output ? 0 : 45, (int) y - 6, 19, 12,
+        family::compat::drawText (g, juce::String (db), output ? 0 : 45, (int) y - 6, 19, 12,
             output ? juce::Justification::centredRight : juce::Justification::centredLeft, false);
     }
 

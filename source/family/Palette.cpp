@@ -88,7 +88,7 @@ void drawCaption (juce::Graphics& g, const FamilyLookAndFeel& lnf, const juce::S
 {
     g.setColour (lnf.palette.textMuted);
     g.setFont (familyFont (10.5f, false).withExtraKerningFactor (0.12f));
-    g.drawText (text.toUpperCase(), area.withHeight (14), juce::Justification::centred, true);
+    family::compat::drawText (g, text.toUpperCase(), area.withHeight (14), juce::Justification::centred, true);
 }
 
 juce::Rectangle<float> insetArea (const juce::Component& component)

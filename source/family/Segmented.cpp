@@ -101,7 +101,7 @@ void SegmentedSwitch::paintTrack (juce::Graphics& g)
         }
 
         g.setColour (i == selected ? palette.text : palette.text.withAlpha ((juce::uint8) 0xB2));
-        g.drawText (items[i], cell, juce::Justification::centred, true);
+        family::compat::drawText (g, items[i], cell, juce::Justification::centred, true);
     }
 }
 
@@ -142,7 +142,7 @@ void SegmentedSwitch::paintPills (juce::Graphics& g)
         }
 
         g.setColour (palette.text);
-        g.drawText (items[i], pill, juce::Justification::centred, true);
+        family::compat::drawText (g, items[i], pill, juce::Justification::centred, true);
     }
 }
 

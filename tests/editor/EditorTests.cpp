@@ -1,5 +1,6 @@
 #include "PluginEditor.h"
 #include "PluginProcessor.h"
+#include "family/JuceCompat.h"
 
 #include "support/Children.h"
 #include "support/Pixels.h"
@@ -34,10 +35,9 @@ struct Editor : testing::Test
         juce::AudioBuffer<float> audio (1, samples);
         for (int i = 0; i < samples; ++i)
             audio.setSample (0, i, std::exp (-4.0f * (float) i / (float) samples) * ((i % 7) - 3) / 3.0f);
-        auto stream = file.createOutputStream();
-        std::unique_ptr<juce::AudioFormatWriter> writer (
-            juce::WavAudioFormat().createWriterFor (stream.get(), rate, 1, 24, {}, 0));
-        stream.release();
+        std::unique_ptr<juce::OutputStream> stream = file.createOutputStream();
+        juce::WavAudioFormat wav;
+        auto writer = family::compat::createWriter (wav, stream, rate, 1, 24);
         writer->writeFromAudioSampleBuffer (audio, 0, samples);
         return file;
     }

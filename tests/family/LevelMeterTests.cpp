@@ -123,8 +123,10 @@ TEST_F (Meters, ModeWordSwitchesBothMetersAndReachesOtherInstancesWithinTwentyTi
     in.mouseDown (test::mouseEventAt (in, { 20, 58 + 20 }));
     EXPECT_TRUE (host.stage.truePeakOn.load());
     EXPECT_TRUE (family::truePeakPreferred());
+    // JUCE 8 draws small type unhinted, so its strokes seldom reach the full colour: near the
+    // accent, and far from the muted colour "peak" is drawn in.
     EXPECT_TRUE (test::inked (
-        out.createComponentSnapshot (out.getLocalBounds()), { 14, 72, 43, 12 }, FamilyPalette::light().accent))
+        out.createComponentSnapshot (out.getLocalBounds()), { 14, 72, 43, 12 }, FamilyPalette::light().accent, 40))
         << "the other meter of the instance says true pk";
 
     // Another instance chose plain peaks: this one follows on the 20th tick, not before.
@@ -143,6 +145,37 @@ TEST_F (Meters, ModeWordSwitchesBothMetersAndReachesOtherInstancesWithinTwentyTi
     in.mouseDown (test::mouseEventAt (in, { 20, 300 }));
     EXPECT_EQ (in.reading().maxPeak, 0.5f);
     EXPECT_FALSE (host.stage.truePeakOn.load());
+}
+
+TEST_F (Meters, TitleModeWordAndNumberAreDrawnWhole)
+{
+    // A word curtailed to its rectangle loses whole letters: its ink then spans clearly less than
+    // the word's own width.
+    struct Case
+    {
+        const char* text;
+        juce::Rectangle<int> area; // on the output meter
+        juce::Font font;
+    };
+    const auto kerned = [] (float height, float kerning)
+    { return familyFont (height, false).withExtraKerningFactor (kerning); };
+    for (bool truePeak : { false, true })
+    {
+        host.stage.truePeakOn = truePeak;
+        feed (host.stage.outTap, 0.2f, 0.2f);
+        out.timerCallback();
+        const auto image = out.createComponentSnapshot (out.getLocalBounds());
+        const Case cases[] {
+            { "OUT", { 24, 58, 23, 14 }, kerned (10.5f, 0.14f) },
+            { truePeak ? "true pk" : "peak", { 14, 72, 43, 12 }, kerned (9.5f, 0.08f) },
+            { "-14.0", { 22, 86, 27, 16 }, familyFont (11.5f, true) },
+        };
+        for (const auto& c : cases)
+        {
+            const auto wordWidth = family::compat::stringWidth (c.font, c.text);
+            EXPECT_GT ((float) test::inkedColumns (image, c.area).getLength(), wordWidth - 4.0f) << c.text;
+        }
+    }
 }
 
 TEST_F (Meters, FollowTheThemeOnTheNextTick)

@@ -83,7 +83,8 @@ TEST (Fonts, FallBackToTheCompiledInFaceWithALightWeight)
     EXPECT_TRUE (light.getTypefacePtr()->getStyle().containsIgnoreCase ("Light")) << light.getTypefacePtr()->getStyle();
     EXPECT_FALSE (regular.getTypefacePtr()->getStyle().containsIgnoreCase ("Light"));
     EXPECT_FLOAT_EQ (light.getHeight(), 12.0f);
-    EXPECT_LT (light.getStringWidthFloat ("Decay"), regular.withHeight (12.0f).getStringWidthFloat ("Decay") * 1.01f);
+    EXPECT_LT (family::compat::stringWidth (light, "Decay"),
+               family::compat::stringWidth (regular.withHeight (12.0f), "Decay") * 1.01f);
 }
 
 TEST (Caption, StaysInTheTopFourteenPixels)

@@ -1,3 +1,4 @@
+#include "family/JuceCompat.h"
 #include "room/RoomFile.h"
 
 #include <gtest/gtest.h>
@@ -26,11 +27,9 @@ struct RoomFiles : ::testing::Test
                             const juce::AudioBuffer<float>& audio, int bits)
     {
         const auto file = folder.getFile().getChildFile (name);
-        auto stream = file.createOutputStream();
-        std::unique_ptr<juce::AudioFormatWriter> writer (
-            format.createWriterFor (stream.get(), rate, (unsigned) audio.getNumChannels(), bits, {}, 0));
+        std::unique_ptr<juce::OutputStream> stream = file.createOutputStream();
+        auto writer = family::compat::createWriter (format, stream, rate, audio.getNumChannels(), bits);
         EXPECT_NE (writer, nullptr);
-        stream.release();
         writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples());
         return file;
     }

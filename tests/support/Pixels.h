@@ -27,6 +27,22 @@ inline bool inked (const juce::Image& image, juce::Rectangle<int> area, juce::Co
     return false;
 }
 
+/** The columns of area that hold any ink, as [first, last + 1); empty when none do. The column
+    just left of area is taken as the background of each row, so area must start on a plain
+    background (a gradient is fine). How a test sees that a word was drawn whole. */
+inline juce::Range<int> inkedColumns (const juce::Image& image, juce::Rectangle<int> area, int tolerance = 24)
+{
+    juce::Range<int> columns;
+    for (int x = area.getX(); x < area.getRight(); ++x)
+        for (int y = area.getY(); y < area.getBottom(); ++y)
+            if (! near (image.getPixelAt (x, y), image.getPixelAt (area.getX() - 1, y), tolerance))
+            {
+                columns = columns.isEmpty() ? juce::Range<int> (x, x + 1) : columns.withEnd (x + 1);
+                break;
+            }
+    return columns;
+}
+
 inline std::string describe (juce::Colour c)
 {
     return c.toDisplayString (true).toStdString();

@@ -52,7 +52,7 @@ public:
         g.drawImageAt (c.createComponentSnapshot (c.getLocalBounds()), x, top);
         g.setColour (look.palette.textMuted);
         g.setFont (familyFont (10.0f, false));
-        g.drawText (
+        family::compat::drawText (g,
             note, x, y + rowHeight - 18, std::max (c.getWidth(), 60), 14, juce::Justification::centredLeft, true);
         x += std::max (c.getWidth(), 60) + gap;
         c.setLookAndFeel (nullptr);
@@ -194,6 +194,8 @@ void helpAndTheme (Sheet& sheet)
 // The plug-in's whole window at its base size, with some sound through it so the meters move.
 bool renderEditor (bool dark, const juce::File& file)
 {
+    // The dark window's meters show true peaks, so both mode words are drawn.
+    family::setTruePeakPreferred (dark);
     RoomAudioProcessor processor;
     processor.parameters.state.setProperty ("darkMode", dark, nullptr);
     processor.parameters.getParameter ("space")->setValueNotifyingHost (

@@ -1,4 +1,5 @@
 #include "PluginHost.h"
+#include "family/JuceCompat.h"
 
 #include "room/RoomFile.h"
 #include "room/RoomShape.h"
@@ -203,7 +204,7 @@ std::unique_ptr<juce::AudioFormatWriter> createWavWriter (const juce::File& file
 {
     file.getParentDirectory().createDirectory();
     file.deleteFile();
-    auto stream = file.createOutputStream();
+    std::unique_ptr<juce::OutputStream> stream = file.createOutputStream();
     if (stream == nullptr)
     {
         error = "cannot write " + file.getFullPathName();
@@ -211,14 +212,9 @@ std::unique_ptr<juce::AudioFormatWriter> createWavWriter (const juce::File& file
     }
 
     juce::WavAudioFormat wav;
-    std::unique_ptr<juce::AudioFormatWriter> writer (
-        wav.createWriterFor (stream.get(), sampleRate, (unsigned int) numChannels, 32, {}, 0));
+    auto writer = family::compat::createWriter (wav, stream, sampleRate, numChannels, 32);
     if (writer == nullptr)
-    {
         error = "cannot write a WAV file at " + juce::String (sampleRate) + " Hz";
-        return nullptr;
-    }
-    stream.release(); // the writer owns it now
     return writer;
 }
 } // namespace
