@@ -323,7 +323,7 @@ void RoomAudioProcessorEditor::timerCallback()
         sendLookAndFeelChange();
     }
 
-    view.space = juce::roundToInt (processor.parameters.getRawParameterValue (ids::space)->load());
+    view.space = processor.spaceIndex();
     view.size = (float) size.getValue();
     view.decay = (float) decay.getValue();
     view.bass = (float) bass.getValue();
@@ -333,10 +333,10 @@ void RoomAudioProcessorEditor::timerCallback()
 
     showInView ([this] (const juce::Component& control) { return touched (control); });
 
-    view.envelope = processor.roomEnvelopeForDisplay();
-    view.roomName = processor.loadedRoomName();
-    const double rate = processor.roomRate();
-    view.roomSeconds = rate > 0.0 ? (double) processor.roomSamplesForDisplay().size() / rate : 0.0;
+    const auto room = processor.loadedRoom();
+    view.envelope = room != nullptr ? room->envelope : std::vector<float> (300, 0.0f);
+    view.roomName = room != nullptr ? room->name : juce::String();
+    view.roomSeconds = room != nullptr ? room->seconds() : 0.0;
     view.repaint();
 
     if (const bool isFile = view.space == roomFileSpace; isFile != roomFileShown)

@@ -45,18 +45,6 @@ RoomAudioProcessor::RoomAudioProcessor()
                           parameters.getRawParameterValue (ids::gainMatch),
                           parameters.getRawParameterValue (ids::bypass));
 
-    sizeValue = parameters.getRawParameterValue (ids::size);
-    decayValue = parameters.getRawParameterValue (ids::decay);
-    spaceValue = parameters.getRawParameterValue (ids::space);
-    earlyValue = parameters.getRawParameterValue (ids::early);
-    bassValue = parameters.getRawParameterValue (ids::bass);
-    highsValue = parameters.getRawParameterValue (ids::highs);
-    modValue = parameters.getRawParameterValue (ids::mod);
-    predelayValue = parameters.getRawParameterValue (ids::predelay);
-    mixValue = parameters.getRawParameterValue (ids::mix);
-    sendEqValue = parameters.getRawParameterValue (ids::sendEq);
-    sendEqPostValue = parameters.getRawParameterValue (ids::sendEqPost);
-
     startTimer (100);
 }
 
@@ -151,9 +139,7 @@ void RoomAudioProcessor::prepareToPlay (double sampleRate, int maximumExpectedSa
     roomModeActive = false;
     lastDecay = -1.0f;
 
-    const juce::ScopedLock lock (roomLock);
-    if (! roomSamples.empty())
-        rebuildConvolution();
+    rebuildConvolution();
 }
 
 void RoomAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
@@ -188,21 +174,37 @@ void RoomAudioProcessor::processFrame (juce::AudioBuffer<float>& view, juce::Mid
     stage.processOutput (view, latency);
 }
 
+RoomAudioProcessor::SafeValue::SafeValue (juce::AudioProcessorValueTreeState& state, const char* id)
+    : raw (state.getRawParameterValue (id))
+{
+    auto* parameter = state.getParameter (id);
+    jassert (raw != nullptr && parameter != nullptr);
+    const auto range = parameter->getNormalisableRange();
+    lowest = range.start;
+    highest = range.end;
+    fallback = parameter->convertFrom0to1 (parameter->getDefaultValue());
+}
+
+float RoomAudioProcessor::SafeValue::operator()() const noexcept
+{
+    const float value = raw->load (std::memory_order_relaxed);
+    return std::isfinite (value) ? std::clamp (value, lowest, highest) : fallback;
+}
+
 room::Controls RoomAudioProcessor::readControls() const noexcept
 {
-    const auto read = [] (const std::atomic<float>* value) { return value->load (std::memory_order_relaxed); };
     room::Controls c;
-    c.space = read (spaceValue);
-    c.size = read (sizeValue);
-    c.decay = read (decayValue);
-    c.predelay = read (predelayValue);
-    c.early = read (earlyValue);
-    c.bass = read (bassValue);
-    c.highs = read (highsValue);
-    c.mod = read (modValue);
-    c.mix = read (mixValue);
-    c.sendEq = read (sendEqValue);
-    c.sendEqPost = read (sendEqPostValue);
+    c.space = spaceValue();
+    c.size = sizeValue();
+    c.decay = decayValue();
+    c.predelay = predelayValue();
+    c.early = earlyValue();
+    c.bass = bassValue();
+    c.highs = highsValue();
+    c.mod = modValue();
+    c.mix = mixValue();
+    c.sendEq = sendEqValue();
+    c.sendEqPost = sendEqPostValue();
     return c;
 }
 
@@ -244,26 +246,39 @@ void RoomAudioProcessor::timerCallback()
 {
     // A loaded room follows its knobs in every space, so that it is ready whenever it is chosen.
     const juce::ScopedLock lock (roomLock);
-    if (roomSamples.empty())
+    if (installedRoom == nullptr)
         return;
 
-    if (std::abs (decayValue->load() - lastDecay) > 0.005f || std::abs (sizeValue->load() - lastSize) > 0.4f
-        || std::abs (earlyValue->load() - lastEarly) > 0.4f)
+    if (std::abs (decayValue() - lastDecay) > 0.005f || std::abs (sizeValue() - lastSize) > 0.4f
+        || std::abs (earlyValue() - lastEarly) > 0.4f)
         rebuildConvolution();
 }
 
+int RoomAudioProcessor::spaceIndex() const noexcept
+{
+    return (int) std::lround (spaceValue());
+}
+
 //==============================================================================
+std::shared_ptr<const RoomAudioProcessor::LoadedRoom> RoomAudioProcessor::loadedRoom() const
+{
+    const juce::ScopedLock lock (roomLock);
+    return installedRoom;
+}
+
 void RoomAudioProcessor::setRoom (std::vector<float> samples, double sampleRate, const juce::String& name)
 {
     room::normaliseRoom (samples);
-    auto envelope = room::roomEnvelope (samples);
+    auto loaded = std::make_shared<LoadedRoom>();
+    loaded->envelope = room::roomEnvelope (samples);
+    loaded->samples = std::move (samples);
+    loaded->sampleRate = sampleRate;
+    loaded->name = name;
+    const bool empty = loaded->samples.empty();
 
     const juce::ScopedLock lock (roomLock);
-    roomSamples = std::move (samples);
-    roomSampleRate = sampleRate;
-    roomName = name;
-    roomEnvelope = std::move (envelope);
-    roomLoaded = ! roomSamples.empty();
+    installedRoom = empty ? nullptr : std::move (loaded);
+    roomLoaded = ! empty;
     lastDecay = -1.0f;
     rebuildConvolution();
 }
@@ -271,18 +286,18 @@ void RoomAudioProcessor::setRoom (std::vector<float> samples, double sampleRate,
 void RoomAudioProcessor::rebuildConvolution()
 {
     const juce::ScopedLock lock (roomLock);
-    if (roomSamples.empty())
+    if (installedRoom == nullptr)
         return;
 
-    lastDecay = decayValue->load();
-    lastSize = sizeValue->load();
-    lastEarly = earlyValue->load();
+    lastDecay = decayValue();
+    lastSize = sizeValue();
+    lastEarly = earlyValue();
 
     // Out of memory for the new shape: the previous one keeps playing.
     try
     {
-        roomPlayer.convolver.load (room::reshapeRoom (roomSamples, roomSampleRate, lastDecay, lastSize, lastEarly),
-                                   roomSampleRate);
+        roomPlayer.convolver.load (room::reshapeRoom (installedRoom->samples, installedRoom->sampleRate, lastDecay, lastSize, lastEarly),
+                                   installedRoom->sampleRate);
     }
     catch (const std::bad_alloc&)
     {
@@ -292,12 +307,13 @@ void RoomAudioProcessor::rebuildConvolution()
 void RoomAudioProcessor::applyRoomLength()
 {
     auto* decay = parameters.getParameter (ids::decay);
-    if (decay == nullptr)
+    const auto current = loadedRoom();
+    if (decay == nullptr || current == nullptr)
         return;
 
-    const juce::ScopedLock lock (roomLock);
+    // Outside the room's lock: the host hears of the change at once and may call back into us.
     decay->setValueNotifyingHost (
-        decay->convertTo0to1 (room::roomDecaySeconds (roomSamples.size(), roomSampleRate, sizeValue->load())));
+        decay->convertTo0to1 (room::roomDecaySeconds (current->samples.size(), current->sampleRate, sizeValue())));
 }
 
 //==============================================================================
@@ -339,14 +355,11 @@ void RoomAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
     state.removeProperty ("roomData", nullptr); // never kept live; keeps a stale one out
     state.setProperty ("layout", stateLayout, nullptr);
 
+    if (const auto current = loadedRoom())
     {
-        const juce::ScopedLock lock (roomLock);
-        if (! roomSamples.empty())
-        {
-            state.setProperty ("roomData", room::encodeRoomText (roomSamples), nullptr);
-            state.setProperty ("roomSr", roomSampleRate, nullptr);
-            state.setProperty ("roomName", roomName, nullptr);
-        }
+        state.setProperty ("roomData", room::encodeRoomText (current->samples), nullptr);
+        state.setProperty ("roomSr", current->sampleRate, nullptr);
+        state.setProperty ("roomName", current->name, nullptr);
     }
 
     if (auto xml = state.createXml())
@@ -407,6 +420,7 @@ void RoomAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 
         state.removeProperty ("layout", nullptr);
         parameters.replaceState (state);
+        themeState.followTree();
 
         if (roomText.isNotEmpty())
             if (auto samples = room::decodeRoomText (roomText))

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ParameterIds.h"
 #include "family/IoHost.h"
 #include "family/IoStage.h"
 #include "family/Settings.h"
@@ -60,11 +61,23 @@ public:
     /** After a room was loaded from a file: the decay knob set to the room's length at this size. */
     void applyRoomLength();
 
-    /** The loaded room, for the editor and the state (message thread). */
-    const std::vector<float>& roomSamplesForDisplay() const { return roomSamples; }
-    const std::vector<float>& roomEnvelopeForDisplay() const { return roomEnvelope; }
-    double roomRate() const { return roomSampleRate; }
-    const juce::String& loadedRoomName() const { return roomName; }
+    /** A loaded room as the editor and the project see it. Replaced whole, never changed, so a
+        reader holds one consistent room whatever thread installs the next. */
+    struct LoadedRoom
+    {
+        std::vector<float> samples; // one channel, peak 1
+        std::vector<float> envelope; // what the room view draws
+        double sampleRate = 48000;
+        juce::String name;
+
+        double seconds() const { return sampleRate > 0.0 ? (double) samples.size() / sampleRate : 0.0; }
+    };
+
+    /** The room now loaded, or null. */
+    std::shared_ptr<const LoadedRoom> loadedRoom() const;
+
+    /** The space the reverb plays, 0..4, whatever a host has written into the parameter. */
+    int spaceIndex() const noexcept;
 
     juce::AudioProcessorValueTreeState parameters;
     family::IoStage stage;
@@ -87,25 +100,33 @@ private:
     room::Engine engine;
     bool engineReady = false; // false until a preparation has found memory for every buffer
 
-    std::atomic<float>* sizeValue = nullptr;
-    std::atomic<float>* decayValue = nullptr;
-    std::atomic<float>* spaceValue = nullptr;
-    std::atomic<float>* earlyValue = nullptr;
-    std::atomic<float>* bassValue = nullptr;
-    std::atomic<float>* highsValue = nullptr;
-    std::atomic<float>* modValue = nullptr;
-    std::atomic<float>* predelayValue = nullptr;
-    std::atomic<float>* mixValue = nullptr;
-    std::atomic<float>* sendEqValue = nullptr;
-    std::atomic<float>* sendEqPostValue = nullptr;
+    /** A parameter's raw value as the reverb may use it: within the parameter's range, and its
+        default when a host has handed over NaN or an infinity (a corrupt automation lane). */
+    struct SafeValue
+    {
+        SafeValue (juce::AudioProcessorValueTreeState& state, const char* id);
+        float operator()() const noexcept;
 
-    // The room: written on the message thread (or the host's preparation thread), never read by
-    // the audio thread, which only learns from roomLoaded whether there is one.
-    juce::CriticalSection roomLock;
-    std::vector<float> roomSamples;
-    std::vector<float> roomEnvelope = std::vector<float> (300, 0.0f);
-    double roomSampleRate = 48000;
-    juce::String roomName;
+        const std::atomic<float>* raw;
+        float lowest, highest, fallback;
+    };
+
+    SafeValue sizeValue { parameters, ids::size };
+    SafeValue decayValue { parameters, ids::decay };
+    SafeValue spaceValue { parameters, ids::space };
+    SafeValue earlyValue { parameters, ids::early };
+    SafeValue bassValue { parameters, ids::bass };
+    SafeValue highsValue { parameters, ids::highs };
+    SafeValue modValue { parameters, ids::mod };
+    SafeValue predelayValue { parameters, ids::predelay };
+    SafeValue mixValue { parameters, ids::mix };
+    SafeValue sendEqValue { parameters, ids::sendEq };
+    SafeValue sendEqPostValue { parameters, ids::sendEqPost };
+
+    // The room: installed on the message thread or whichever thread the host restores projects
+    // on, never read by the audio thread, which only learns from roomLoaded whether there is one.
+    mutable juce::CriticalSection roomLock;
+    std::shared_ptr<const LoadedRoom> installedRoom;
     std::atomic<bool> roomLoaded { false };
     room::RoomPlayer roomPlayer;
     float lastDecay = -1, lastSize = -1, lastEarly = -1;

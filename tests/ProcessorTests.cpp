@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+
 namespace
 {
 struct ParameterRow
@@ -357,4 +359,95 @@ TEST (Processor, BypassHoldsTheReverbAndReleasesIntoItsTail)
     released.clear();
     processInBlocks (processor, released, 480);
     EXPECT_GT (released.getMagnitude (0, 384, 576), 0.01f);
+}
+
+namespace
+{
+/** A fresh instance with its parameters set before preparation, as a host opens a project and bounces it. */
+std::unique_ptr<RoomAudioProcessor> preparedWith (std::initializer_list<std::pair<const char*, float>> settings)
+{
+    auto p = std::make_unique<RoomAudioProcessor>();
+    for (auto [id, value] : settings)
+        setPlain (*p, id, value);
+    p->prepareToPlay (48000.0, 512);
+    return p;
+}
+
+juce::AudioBuffer<float> clickAt (int sample, int length)
+{
+    juce::AudioBuffer<float> audio (2, length);
+    audio.clear();
+    audio.setSample (0, sample, 1.0f);
+    audio.setSample (1, sample, 1.0f);
+    return audio;
+}
+
+double energyDb (const juce::AudioBuffer<float>& audio, int from)
+{
+    double sum = 0.0;
+    for (int ch = 0; ch < audio.getNumChannels(); ++ch)
+        for (int i = from; i < audio.getNumSamples(); ++i)
+            sum += (double) audio.getSample (ch, i) * audio.getSample (ch, i);
+    return 10.0 * std::log10 (sum + 1e-30);
+}
+
+int firstSoundAt (const juce::AudioBuffer<float>& audio, int from = 0)
+{
+    for (int i = from; i < audio.getNumSamples(); ++i)
+        for (int ch = 0; ch < audio.getNumChannels(); ++ch)
+            if (std::abs (audio.getSample (ch, i)) > 1.0e-6f)
+                return i;
+    return -1;
+}
+} // namespace
+
+class FirstBlock : public testing::TestWithParam<int>
+{
+};
+
+TEST_P (FirstBlock, AClickAtOnceReverberatesAsOneLater)
+{
+    // Right after preparation the memories are empty: a fade from another space or a glide from
+    // fixed values would swallow what comes first.
+    constexpr int rate = 48000;
+    double energyAt100Ms = 0.0;
+    for (int clickMs : { 100, 0, 10 })
+    {
+        auto p = preparedWith ({ { "space", (float) GetParam() }, { "mix", 100.0f } });
+        const int click = clickMs * rate / 1000;
+        auto audio = clickAt (click, click + rate);
+        processInBlocks (*p, audio, 512);
+        const double energy = energyDb (audio, click);
+        if (clickMs == 100)
+            energyAt100Ms = energy;
+        EXPECT_NEAR (energy, energyAt100Ms, 1.0) << "click at " << clickMs << " ms";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (EverySpace, FirstBlock, testing::Values (0, 1, 2, 3),
+    [] (const auto& info) { return std::string (std::array { "Room", "Chamber", "Hall", "Plate" }[(size_t) info.param]); });
+
+TEST (FirstBlock, ARenderStartsAtTheProjectsValuesWithoutAGlide)
+{
+    // Size 100 and pre-delay 250 ms put the first reflection far out, and Mix 100 lets no dry
+    // sound through: a glide from the starting values would sound early and let the click through.
+    const std::initializer_list<std::pair<const char*, float>> project { { "size", 100.0f }, { "predelay", 250.0f },
+        { "mix", 100.0f }, { "mod", 0.0f } };
+    constexpr int length = 48000;
+
+    auto fresh = preparedWith (project);
+    auto atOnce = clickAt (0, length);
+    processInBlocks (*fresh, atOnce, 512);
+
+    auto settled = preparedWith (project);
+    auto silence = clickAt (0, 2 * length);
+    silence.clear();
+    processInBlocks (*settled, silence, 512);
+    auto later = clickAt (0, length);
+    processInBlocks (*settled, later, 512);
+
+    const int onset = firstSoundAt (later);
+    ASSERT_GT (onset, 12000) << "250 ms of pre-delay";
+    EXPECT_EQ (firstSoundAt (atOnce), onset);
+    EXPECT_NEAR (energyDb (atOnce, 0), energyDb (later, 0), 0.1);
 }

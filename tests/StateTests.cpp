@@ -84,12 +84,14 @@ TEST (State, ARoomSurvivesARoundTripWithinHalfAStep)
     first.setRoom (samples, 96000.0, "Noise");
     restore (second, saved (first));
 
-    const auto& restored = second.roomSamplesForDisplay();
+    const auto room = second.loadedRoom();
+    ASSERT_NE (room, nullptr);
+    const auto& restored = room->samples;
     ASSERT_EQ (restored.size(), samples.size());
     for (size_t i = 0; i < samples.size(); ++i)
         ASSERT_NEAR (restored[i], samples[i], 0.5f / 32767.0f + 1e-7f) << i;
-    EXPECT_EQ (second.roomRate(), 96000.0);
-    EXPECT_EQ (second.loadedRoomName(), "Noise");
+    EXPECT_EQ (room->sampleRate, 96000.0);
+    EXPECT_EQ (room->name, "Noise");
 }
 
 TEST (State, OldSpaceIndexesMigrateOnlyWithoutTheLayoutMarker)
@@ -140,8 +142,9 @@ TEST (State, RoomRateFallsBackTo48kWhenMissingOrNonsense)
     {
         RoomAudioProcessor p;
         restore (p, binaryOf (paramsXml ("layout=\"2\" roomData=\"" + roomData + "\" " + rate, "")));
-        EXPECT_EQ (p.roomRate(), 48000.0) << rate;
-        EXPECT_EQ (p.roomSamplesForDisplay().size(), 5u) << rate;
+        ASSERT_NE (p.loadedRoom(), nullptr) << rate;
+        EXPECT_EQ (p.loadedRoom()->sampleRate, 48000.0) << rate;
+        EXPECT_EQ (p.loadedRoom()->samples.size(), 5u) << rate;
     }
 }
 
@@ -163,7 +166,7 @@ TEST (State, AStateWithoutARoomKeepsTheLoadedOne)
     p.setRoom ({ 0.1f, 0.2f, 0.3f, 0.4f }, 48000.0, "Kept");
     restore (p, binaryOf (paramsXml ("layout=\"2\"", "<PARAM id=\"mix\" value=\"60\"/>")));
     EXPECT_FLOAT_EQ (plain (p, "mix"), 60.0f);
-    EXPECT_EQ (p.loadedRoomName(), "Kept");
+    EXPECT_EQ (p.loadedRoom()->name, "Kept");
     EXPECT_TRUE (savedXml (p)->hasAttribute ("roomData"));
 }
 
@@ -210,13 +213,14 @@ TEST (State, BadInputChangesNothingAndThrowsNothing)
     {
         restore (p, binaryOf (paramsXml ("layout=\"2\" roomData=\"" + text + "\"", "<PARAM id=\"mix\" value=\"40\"/>")));
         EXPECT_FLOAT_EQ (plain (p, "mix"), 40.0f) << text;
-        EXPECT_EQ (p.loadedRoomName(), "Original") << text;
+        EXPECT_EQ (p.loadedRoom()->name, "Original") << text;
     }
 
     // An odd byte count keeps its whole words only.
     RoomAudioProcessor odd;
     restore (odd, binaryOf (paramsXml ("layout=\"2\" roomData=\"5.++W..B\"", "")));
-    EXPECT_EQ (odd.roomSamplesForDisplay().size(), 2u);
+    ASSERT_NE (odd.loadedRoom(), nullptr);
+    EXPECT_EQ (odd.loadedRoom()->samples.size(), 2u);
 }
 
 TEST (State, TextThatIsNotUtf8IsRefused)

@@ -14,9 +14,12 @@ namespace
     constexpr double silentPower = 1.0e-7;
     constexpr float matchLimitDb = 24.0f;
 
+    /** A host may hand over NaN or an infinity (a corrupt automation lane): such a value plays
+        as an absent parameter would. The framework keeps finite values within their range. */
     float readParameter (const std::atomic<float>* value, float absentValue) noexcept
     {
-        return value != nullptr ? value->load (std::memory_order_relaxed) : absentValue;
+        const float v = value != nullptr ? value->load (std::memory_order_relaxed) : absentValue;
+        return std::isfinite (v) ? v : absentValue;
     }
 
     /** Lock-free max for a value another thread may take (exchange with 0) at any moment. */

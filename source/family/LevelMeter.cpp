@@ -90,14 +90,16 @@ void LevelMeter::timerCallback()
     // Take everything since the last tick; what the audio thread adds meanwhile waits for the next.
     auto& tap = output ? stage.outTap : stage.inTap;
     const int channels = tap.channels.load();
-    const int count = tap.samples.exchange (0);
+    // The audio thread merges a block's peak before it counts the block's samples, so a tick
+    // between the two takes a peak with no count: a peak taken always shows.
+    tap.samples.exchange (0);
     const bool clipped = tap.over.exchange (false);
     float peak[2], peakDb[2];
     for (int c = 0; c < 2; ++c)
     {
         peak[c] = tap.peak[(size_t) c].exchange (0.0f);
         tap.sumSquares[(size_t) c].exchange (0.0f); // the meter shows no average: only cleared
-        peakDb[c] = count > 0 ? dbOf (peak[c]) : silenceDb;
+        peakDb[c] = peak[c] > 0.0f ? dbOf (peak[c]) : silenceDb;
     }
     shownChannels = channels >= 2 ? 2 : 1;
 

@@ -115,6 +115,7 @@ ThemeState::ThemeState (juce::ValueTree& stateTree) : tree (stateTree)
     const auto legacy = family::openSettings (family::legacyThemeOptions());
     const auto shared = family::openSettings (family::sharedOptions());
     fallbackDark = shared->getBoolValue (family::darkModeKey, legacy->getBoolValue (family::darkModeKey, false));
+    followTree();
 }
 
 juce::PropertiesFile::Options ThemeState::options (const juce::String& folderName, const juce::String& applicationName)
@@ -135,13 +136,22 @@ juce::PropertiesFile::Options ThemeState::options (const juce::String& folderNam
 
 bool ThemeState::isDark() const
 {
-    return tree.hasProperty (family::darkModeKey) ? (bool) tree.getProperty (family::darkModeKey) : fallbackDark;
+    const auto project = projectTheme.load();
+    return project == none ? fallbackDark.load() : project == dark;
 }
 
 void ThemeState::toggle()
 {
-    const bool dark = ! isDark();
-    tree.setProperty (family::darkModeKey, dark, nullptr);
-    fallbackDark = dark;
-    family::writeSetting (family::darkModeKey, dark);
+    const bool nowDark = ! isDark();
+    tree.setProperty (family::darkModeKey, nowDark, nullptr);
+    projectTheme = nowDark ? dark : light;
+    fallbackDark = nowDark;
+    family::writeSetting (family::darkModeKey, nowDark);
+}
+
+void ThemeState::followTree()
+{
+    projectTheme = ! tree.hasProperty (family::darkModeKey) ? none
+                 : (bool) tree.getProperty (family::darkModeKey) ? dark
+                                                                 : light;
 }

@@ -2,6 +2,8 @@
 
 #include <juce_data_structures/juce_data_structures.h>
 
+#include <atomic>
+
 /** The family's per-user settings: one small file shared by every plug-in of the maker, opened
     afresh for every read and every write so that a change in one instance reaches the others.
     Keys: "darkMode", "help", "truePeak", "scale". */
@@ -44,11 +46,20 @@ public:
 
     static juce::PropertiesFile::Options options (const juce::String& folderName, const juce::String& applicationName);
 
+    /** Lock-free: the meters, the strip and the editor ask on every tick, while a host may
+        restore a project on another thread. */
     bool isDark() const;
 
     /** Flips the theme for this project and makes it the default for new ones. */
     void toggle();
 
+    /** Takes the project's theme from the tree, after the tree was replaced (a restored project). */
+    void followTree();
+
     juce::ValueTree& tree;
-    bool fallbackDark = false;
+    std::atomic<bool> fallbackDark { false };
+
+private:
+    enum ProjectTheme { none, light, dark };
+    std::atomic<ProjectTheme> projectTheme { none }; // the tree's "darkMode", as last written or restored
 };

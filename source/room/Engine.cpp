@@ -7,6 +7,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <utility>
 
 namespace room
 {
@@ -224,6 +225,18 @@ void Engine::prepare (double newSampleRate)
     requestedSpace = activeSpace = 0;
     lastMix = -1.0f;
     reset();
+    startAtControls = true;
+}
+
+void Engine::jumpToTargets() noexcept
+{
+    // Memories are empty after a preparation, so a fade from "Room" or a glide from fixed values
+    // would only cost the first second of a render its sound.
+    for (auto* v : { &smoothed.size, &smoothed.decay, &smoothed.bass, &smoothed.highs, &smoothed.early, &smoothed.mod,
+             &smoothed.mix, &smoothed.predelay, &lowCutAmount, &highCutAmount, &dipAmount })
+        v->setCurrentAndTargetValue (v->getTargetValue());
+    activeSpace = requestedSpace;
+    spaceFade = 1.0f;
 }
 
 void Engine::clearSpaceMemories() noexcept
@@ -717,6 +730,8 @@ void Engine::process (float* left, float* right, int numSamples, const Controls&
     smoothed.highs.setTargetValue (std::clamp (c.highs, 0.0f, 100.0f));
     smoothed.mod.setTargetValue (c.modAmount());
     smoothed.mix.setTargetValue (c.mixProportion());
+    if (std::exchange (startAtControls, false))
+        jumpToTargets();
 
     const float fadeStep = (float) (1.0 / (0.02 * sampleRate)); // 20 ms
     for (int done = 0; done < numSamples;)

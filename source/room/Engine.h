@@ -26,7 +26,8 @@ struct Engine
     static const std::array<float, numLines> modRate;  // Hz, multiples of 0.01 Hz
     static const std::array<float, numLines> modPhase; // radians
 
-    /** Sizes every buffer and table for a sample rate and silences the reverb. Allocates. */
+    /** Sizes every buffer and table for a sample rate and silences the reverb. Allocates. The
+        first block after it starts in the asked space with every control at its value. */
     void prepare (double newSampleRate);
 
     /** Zeroes every memory, position and filter state; keeps lengths, coefficients and taps. */
@@ -138,6 +139,7 @@ private:
     int chunkLength (int wanted, float fadeStep) const noexcept;
     void processChunk (float* left, float* right, int length, float fadeStep) noexcept;
     void sumEarlyReflections (int firstWrite, int firstRingWrite, int length) noexcept;
+    void jumpToTargets() noexcept;
     void clearSpaceMemories() noexcept;
     void switchSpace() noexcept;
     void updateControlRate (float sizeFactor, float decaySeconds, float bass, float highs) noexcept;
@@ -148,5 +150,6 @@ private:
     alignas (16) float modSin[numLines] {}, modCos[numLines] {};     // the sines, advanced by rotation
     alignas (16) float stepSin[numLines] {}, stepCos[numLines] {};   // one sample's rotation per line
     float lastMix = -1, wetGain = 0, dryGain = 1;
+    bool startAtControls = true; // until the first block after a preparation
 };
 } // namespace room

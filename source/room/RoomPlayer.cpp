@@ -71,6 +71,7 @@ void RoomPlayer::enter (const Controls& c) noexcept
     lowShelf.clear();
     highShelf.clear();
 
+    roomMix.setCurrentAndTargetValue (c.mixProportion());
     drift.setCurrentAndTargetValue (c.modAmount());
     roomPredelay.setCurrentAndTargetValue (c.predelayMs() * 0.001f * (float) processRate);
     wetGate.setCurrentAndTargetValue (0.0f);

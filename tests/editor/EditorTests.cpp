@@ -139,6 +139,7 @@ TEST_F (Editor, FollowsTheProjectsThemeWithinOneTick)
     EXPECT_TRUE (test::near (pixel(), FamilyPalette::light().backgroundTop, 3));
 
     processor.parameters.state.setProperty ("darkMode", true, nullptr); // as a restored project does
+    processor.themeState.followTree();
     editor->timerCallback();
     EXPECT_TRUE (test::near (pixel(), FamilyPalette::dark().backgroundTop, 3));
     EXPECT_EQ (knobs[0]->findColour (juce::Slider::textBoxTextColourId), FamilyPalette::dark().textMuted);
@@ -167,15 +168,16 @@ TEST_F (Editor, LoadingARoomHandsItToTheProcessorAndSetsDecayToItsLength)
     auto* decay = processor.parameters.getRawParameterValue ("decay");
 
     editor->loadRoom (juce::File()); // a cancelled dialog
-    EXPECT_TRUE (processor.loadedRoomName().isEmpty());
+    EXPECT_EQ (processor.loadedRoom(), nullptr);
 
     editor->loadRoom (writeRoom ("tiny.wav", 48000.0, 63)); // too short to be a room
-    EXPECT_TRUE (processor.loadedRoomName().isEmpty());
+    EXPECT_EQ (processor.loadedRoom(), nullptr);
     EXPECT_FLOAT_EQ (decay->load(), 1.6f);
 
     editor->loadRoom (writeRoom ("Stone Hall.wav", 44100.0, 88200));
-    EXPECT_EQ (processor.loadedRoomName(), "Stone Hall");
-    EXPECT_EQ (processor.roomSamplesForDisplay().size(), 88200u);
+    ASSERT_NE (processor.loadedRoom(), nullptr);
+    EXPECT_EQ (processor.loadedRoom()->name, "Stone Hall");
+    EXPECT_EQ (processor.loadedRoom()->samples.size(), 88200u);
     EXPECT_NEAR (decay->load(), 2.0 * 1.0222, 0.01); // 2 s at size 50
 }
 

@@ -106,6 +106,15 @@ TEST_F (Meters, NumberShowsTheLoudestPeakOfBothChannels)
     EXPECT_EQ (family::LevelMeter::numberText (out.reading().maxPeak), "-6.0");
 }
 
+TEST_F (Meters, APeakTakenBeforeItsBlockIsCountedStillShows)
+{
+    feed (host.stage.outTap, 0.5f, 0.5f);
+    host.stage.outTap.samples = 0; // the tick came between the audio thread's peak and its count
+    out.timerCallback();
+    EXPECT_NEAR (out.reading().barDb[0], -6.0206f, 1e-3f);
+    EXPECT_EQ (out.reading().maxPeak, 0.5f);
+}
+
 TEST_F (Meters, AMonoTapShowsOneBar)
 {
     feed (host.stage.inTap, 0.5f, 0.0f, 1);

@@ -246,3 +246,34 @@ TEST (HostedPlugin, AProjectWithARoomPlaysTheSameInASecondInstance)
     EXPECT_GT (wet, 0.01f) << "the room plays";
     EXPECT_LT (20.0f * std::log10 (std::max (difference, 1e-30f) / peak), -100.0f);
 }
+
+// A corrupt automation lane, a script or a buggy host can hand any parameter a normalised value
+// that is not a number, infinite or outside 0..1: the plug-in must play on, and play numbers.
+class HostedParameterAbuse : public testing::TestWithParam<const char*>
+{
+};
+
+TEST_P (HostedParameterAbuse, PlaysFiniteAudioWhateverValueAHostSends)
+{
+    auto loaded = loadPlugin();
+    auto& plugin = *loaded.instance;
+    plugin.prepareToPlay (sampleRate, blockSize);
+    auto* parameter = hosting::findParameter (plugin, GetParam());
+    ASSERT_NE (parameter, nullptr);
+
+    constexpr float inf = std::numeric_limits<float>::infinity();
+    for (float value : { std::numeric_limits<float>::quiet_NaN(), inf, -inf, -1.0f, 2.0f })
+    {
+        parameter->setValue (value);
+        auto audio = noise (2, (int) sampleRate);
+        hosting::processInBlocks (plugin, audio, blockSize);
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < audio.getNumSamples(); ++i)
+                ASSERT_TRUE (std::isfinite (audio.getSample (ch, i))) << value << " at sample " << i;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (EveryParameter, HostedParameterAbuse,
+    testing::Values ("Space", "Size", "Decay", "Pre-delay", "Early", "Bass", "Highs", "Mod", "Mix", "Send EQ",
+        "Send EQ Position", "Input Gain", "Output Gain", "Bypass"),
+    [] (const auto& info) { return juce::String (info.param).removeCharacters (" -").toStdString(); });

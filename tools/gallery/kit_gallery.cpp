@@ -198,6 +198,7 @@ bool renderEditor (bool dark, const juce::File& file)
     family::setTruePeakPreferred (dark);
     RoomAudioProcessor processor;
     processor.parameters.state.setProperty ("darkMode", dark, nullptr);
+    processor.themeState.followTree();
     processor.parameters.getParameter ("space")->setValueNotifyingHost (
         processor.parameters.getParameter ("space")->convertTo0to1 (2.0f));
 

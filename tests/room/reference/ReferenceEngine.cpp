@@ -189,6 +189,7 @@ void Engine::prepare (double newSampleRate)
 
     requestedSpace = activeSpace = 0;
     reset();
+    firstBlock = true;
 }
 
 void Engine::reset() noexcept
@@ -394,6 +395,16 @@ void Engine::process (float* left, float* right, int numSamples, const Controls&
     smoothed.highs.setTargetValue (std::clamp (c.highs, 0.0f, 100.0f));
     smoothed.mod.setTargetValue (c.mod < 0.0f ? 0.0f : std::min (c.mod, 100.0f) * 0.01f);
     smoothed.mix.setTargetValue (c.mix < 0.0f ? 0.0f : std::min (c.mix, 100.0f) * 0.01f);
+
+    // The first block after a preparation plays the asked space and values at once.
+    if (firstBlock)
+    {
+        firstBlock = false;
+        activeSpace = requestedSpace;
+        for (auto* v : { &smoothed.size, &smoothed.decay, &smoothed.predelay, &smoothed.early, &smoothed.bass,
+                 &smoothed.highs, &smoothed.mod, &smoothed.mix, &lowCutAmount, &highCutAmount, &dipAmount })
+            v->setCurrentAndTargetValue (v->getTargetValue());
+    }
 
     const float fadeStep = (float) (1.0 / (0.02 * sampleRate)); // 20 ms
     const float sr = (float) sampleRate;

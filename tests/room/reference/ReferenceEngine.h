@@ -52,6 +52,7 @@ struct Engine
     int lineWrite = 0, earlyWrite = 0, predelayWrite = 0, tailDelayWrite = 0;
     SendEq preEq, postEq;
     bool eqPost = false;
+    bool firstBlock = true;
     juce::SmoothedValue<float> lowCutAmount, highCutAmount, dipAmount;
     float spaceFade = 1;
     float tailNorm = 0;

@@ -1,0 +1,87 @@
+// A host may restore a project on a thread of its own while blocks play and the editor is open:
+// each side must only ever see a whole room and a whole theme. Run under ThreadSanitizer by
+// scripts/tsan.sh, where a data race fails the test.
+
+#include "PluginProcessor.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+namespace
+{
+juce::MemoryBlock stateWithRoom (int roomLength, bool dark, const juce::String& name)
+{
+    RoomAudioProcessor source;
+    std::vector<float> samples ((size_t) roomLength);
+    for (size_t i = 0; i < samples.size(); ++i)
+        samples[i] = std::exp (-6.0f * (float) i / (float) roomLength) * ((i % 5) == 0 ? 1.0f : -0.3f);
+    source.setRoom (samples, 48000.0, name);
+    source.parameters.state.setProperty ("darkMode", dark, nullptr);
+    auto* space = source.parameters.getParameter ("space");
+    space->setValueNotifyingHost (space->convertTo0to1 (4.0f));
+    juce::MemoryBlock state;
+    source.getStateInformation (state);
+    return state;
+}
+
+void tick (juce::Component& c)
+{
+    if (auto* timer = dynamic_cast<juce::Timer*> (&c))
+        timer->timerCallback();
+    for (auto* child : c.getChildren())
+        tick (*child);
+}
+} // namespace
+
+TEST (Threads, RestoringRoomsOnAnotherThreadWhileBlocksPlayAndTheEditorDraws)
+{
+    const juce::MemoryBlock states[] { stateWithRoom (4800, true, "Short"), stateWithRoom (96000, false, "Long") };
+
+    RoomAudioProcessor processor;
+    processor.prepareToPlay (48000.0, 256);
+    std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditor());
+
+    std::atomic<bool> done { false };
+    std::thread restorer ([&]
+    {
+        for (int i = 0; i < 40; ++i)
+            processor.setStateInformation (states[i % 2].getData(), (int) states[i % 2].getSize());
+        done = true;
+    });
+    std::thread audio ([&]
+    {
+        juce::AudioBuffer<float> block (2, 256);
+        juce::MidiBuffer midi;
+        juce::Random random (9);
+        while (! done)
+        {
+            for (int ch = 0; ch < 2; ++ch)
+                for (int i = 0; i < block.getNumSamples(); ++i)
+                    block.setSample (ch, i, random.nextFloat() - 0.5f);
+            processor.processBlock (block, midi);
+            for (int ch = 0; ch < 2; ++ch)
+                for (int i = 0; i < block.getNumSamples(); ++i)
+                    ASSERT_TRUE (std::isfinite (block.getSample (ch, i)));
+        }
+    });
+
+    // The message thread: the processor's timer and every timer of the editor, and its pictures.
+    while (! done)
+    {
+        processor.timerCallback();
+        tick (*editor);
+        editor->createComponentSnapshot (editor->getLocalBounds());
+        if (const auto room = processor.loadedRoom())
+            ASSERT_EQ (room->samples.size(), room->name == "Short" ? 4800u : 96000u) << "one whole room";
+    }
+    restorer.join();
+    audio.join();
+
+    const auto room = processor.loadedRoom();
+    ASSERT_NE (room, nullptr);
+    EXPECT_EQ (room->name, "Long");
+    EXPECT_FALSE (processor.ioDark());
+    processor.editorBeingDeleted (editor.get());
+}
