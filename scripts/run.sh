@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Sets everything up, builds the plug-in in Release, installs it into ~/.vst3 and renders a demo
-# through it with the command-line host into out/.
+# Sets everything up, builds the plug-in in Release, installs it into ~/.vst3 (and the command-line
+# host into ~/.local/bin) and renders a demo through it with the command-line host into out/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -14,7 +14,12 @@ rm -rf "$HOME/.vst3/VE Zeveru.vst3"
 cp -R "$bundle" "$HOME/.vst3/"
 echo "installed $HOME/.vst3/VE Zeveru.vst3"
 
-host="$build_dir/tools/zeveru-host"
+# The command-line host goes on the user's PATH, as the README's examples use it.
+mkdir -p "$HOME/.local/bin"
+install -m 755 "$build_dir/tools/zeveru-host" "$HOME/.local/bin/zeveru-host"
+echo "installed $HOME/.local/bin/zeveru-host"
+
+host="$HOME/.local/bin/zeveru-host"
 installed=(--plugin "$HOME/.vst3/VE Zeveru.vst3")
 mkdir -p out
 "$host" info "${installed[@]}"

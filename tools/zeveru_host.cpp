@@ -13,11 +13,13 @@ constexpr const char* usage = R"(usage:
   zeveru-host render INPUT OUTPUT.wav [--plugin BUNDLE] [--set NAME=VALUE]... [--block N]
                      [--no-tail] [--state-in FILE] [--state-out FILE] [--room FILE]
   zeveru-host demo   OUTPUT.wav [ROOM.wav]
+  zeveru-host --help
 
   info    prints the plug-in's identity, buses, tail, latency and parameters
   render  plays a WAV, AIFF or FLAC file through the plug-in into a 32-bit float WAV at the
           file's rate, with the plug-in's tail appended. NAME is a parameter's name as a host
-          shows it and VALUE its plain value: --set Decay=2.5 --set Space=Hall
+          shows it and VALUE its plain value: --set Decay=2.5 --set Space=Hall (choices in
+          any case; a number out of range is brought into it, with a warning)
           --state-in restores a saved state before the --set values; --state-out saves the
           state after the render. --room plays through a room (an impulse response, WAV,
           AIFF or FLAC): it selects "Room file" and sets Decay to the room's length, before
@@ -112,15 +114,28 @@ int info (const Arguments& args)
     return 0;
 }
 
+/** An output file can be written: its folder exists or can be made, and it is not a folder. */
+bool prepareOutput (const juce::File& file, juce::String& error)
+{
+    const auto folder = file.getParentDirectory();
+    if (file.isDirectory())
+        error = file.getFullPathName() + " is a folder";
+    else if (! folder.createDirectory() || ! folder.hasWriteAccess())
+        error = "cannot write into " + folder.getFullPathName();
+    return error.isEmpty();
+}
+
 int render (const Arguments& args)
 {
     if (args.positional.size() != 3)
         return fail ("render takes an input file and an output file");
 
+    // Everything the user gave is checked before a sample is rendered, so a refusal writes nothing.
     const auto input = fileArgument (args.positional[1]);
     const auto output = fileArgument (args.positional[2]);
-    if (! input.existsAsFile())
-        return fail ("no file " + input.getFullPathName());
+    for (const auto& given : { input, args.stateIn, args.roomFile })
+        if (given != juce::File() && ! given.existsAsFile())
+            return fail ("no such file: " + given.getFullPathName());
 
     juce::String error;
     auto loaded = hosting::load (args.bundle, 48000.0, args.blockSize, error);
@@ -133,6 +148,9 @@ int render (const Arguments& args)
         juce::MemoryBlock state;
         if (! args.stateIn.loadFileAsData (state))
             return fail ("cannot read the state file " + args.stateIn.getFullPathName());
+        if (! hosting::isPluginState (state))
+            return fail (args.stateIn.getFullPathName() + " is not a state of " + loaded->description.name
+                         + " (--state-out writes one)");
         plugin.setStateInformation (state.getData(), (int) state.getSize());
     }
 
@@ -143,10 +161,16 @@ int render (const Arguments& args)
     {
         if (! setting.contains ("="))
             return fail ("--set takes NAME=VALUE, not " + setting);
+        juce::String warning;
         if (! hosting::setParameter (plugin, setting.upToFirstOccurrenceOf ("=", false, false),
-                                     setting.fromFirstOccurrenceOf ("=", false, false), error))
+                                     setting.fromFirstOccurrenceOf ("=", false, false), error, &warning))
             return fail (error);
+        if (warning.isNotEmpty())
+            std::cerr << "zeveru-host: warning: " << warning << "\n";
     }
+
+    if (! prepareOutput (output, error) || (args.stateOut != juce::File() && ! prepareOutput (args.stateOut, error)))
+        return fail (error);
 
     hosting::RenderOptions options;
     options.blockSize = args.blockSize;
@@ -165,7 +189,6 @@ int render (const Arguments& args)
         }
     };
 
-    output.getParentDirectory().createDirectory();
     if (! hosting::render (plugin, input, output, options, error))
         return fail (error);
 
@@ -211,6 +234,12 @@ int main (int argc, char* argv[])
     for (int i = 1; i < argc; ++i)
         argList.add (juce::CharPointer_UTF8 (argv[i]));
 
+    if (argList.isEmpty() || argList.contains ("--help") || argList.contains ("-h") || argList[0] == "help")
+    {
+        std::cout << usage;
+        return 0;
+    }
+
     const auto args = parse (argList);
     if (args.error.isNotEmpty())
         return fail (args.error + "\n\n" + usage);
@@ -223,6 +252,5 @@ int main (int argc, char* argv[])
     if (command == "demo")
         return demo (args);
 
-    std::cout << usage;
-    return command.isEmpty() || command == "help" ? 0 : 1;
+    return fail ((command.isEmpty() ? juce::String ("no command given") : "unknown command " + command) + "\n\n" + usage);
 }

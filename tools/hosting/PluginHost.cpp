@@ -5,6 +5,9 @@
 #include "room/RoomShape.h"
 #include "room/RoomText.h"
 
+#include <cmath>
+#include <cstdlib>
+
 namespace hosting
 {
 namespace
@@ -65,8 +68,32 @@ juce::AudioProcessorParameter* findParameter (juce::AudioPluginInstance& plugin,
     return nullptr;
 }
 
+namespace
+{
+/** A plain number, all of the text and finite; nothing else ("abc", "2,5", "nan"). */
+std::optional<double> plainNumber (const juce::String& text)
+{
+    const auto utf8 = text.toStdString();
+    char* end = nullptr;
+    const double value = std::strtod (utf8.c_str(), &end);
+    if (utf8.empty() || end != utf8.c_str() + utf8.size() || ! std::isfinite (value))
+        return std::nullopt;
+    return value;
+}
+
+/** The names of a switch or a choice, in order: a hosted VST3 lists none of its own. */
+juce::StringArray choiceNames (const juce::AudioProcessorParameter& parameter)
+{
+    juce::StringArray names;
+    const int steps = parameter.getNumSteps();
+    for (int i = 0; i < steps; ++i)
+        names.add (parameter.getText ((float) i / (float) std::max (1, steps - 1), 64));
+    return names;
+}
+} // namespace
+
 bool setParameter (juce::AudioPluginInstance& plugin, const juce::String& name, const juce::String& plainText,
-                   juce::String& error)
+                   juce::String& error, juce::String* warning)
 {
     auto* parameter = findParameter (plugin, name);
     if (parameter == nullptr)
@@ -74,9 +101,39 @@ bool setParameter (juce::AudioPluginInstance& plugin, const juce::String& name, 
         error = "no parameter named \"" + name + "\"";
         return false;
     }
+    const auto text = plainText.trim();
+    const auto shownName = parameter->getName (64);
 
-    const float normalised = juce::jlimit (0.0f, 1.0f, parameter->getValueForText (plainText.trim()));
-    parameter->setValueNotifyingHost (normalised);
+    if (parameter->isDiscrete())
+    {
+        const auto names = choiceNames (*parameter);
+        for (int i = 0; i < names.size(); ++i)
+            if (names[i].equalsIgnoreCase (text))
+            {
+                parameter->setValueNotifyingHost ((float) i / (float) std::max (1, names.size() - 1));
+                return true;
+            }
+        error = shownName + " takes one of " + names.joinIntoString (", ") + "; not \"" + text + "\"";
+        return false;
+    }
+
+    const auto value = plainNumber (text);
+    if (! value)
+    {
+        error = shownName + " takes a number; not \"" + text + "\"";
+        return false;
+    }
+
+    const double lowest = parameter->getText (0.0f, 64).getDoubleValue();
+    const double highest = parameter->getText (1.0f, 64).getDoubleValue();
+    const double used = std::clamp (*value, lowest, highest);
+    if (used != *value && warning != nullptr)
+    {
+        const auto unit = parameter->getLabel().trim();
+        *warning = shownName + " goes from " + parameter->getText (0.0f, 64) + " to " + parameter->getText (1.0f, 64)
+                 + (unit.isEmpty() ? "" : " " + unit) + ": " + text + " is played as " + juce::String (used);
+    }
+    parameter->setValueNotifyingHost (juce::jlimit (0.0f, 1.0f, parameter->getValueForText (juce::String (used))));
     return true;
 }
 
@@ -113,35 +170,57 @@ juce::String describe (const Loaded& loaded)
     return text;
 }
 
+namespace
+{
+/** What JUCE's VST3 hosting keeps: the plug-in's own chunk, base-64, in the "IComponent" element
+    of a "VST3PluginState", with the VST3 wrapper's private data after the chunk. */
+struct HostState
+{
+    std::unique_ptr<juce::XmlElement> wrapper;
+    juce::XmlElement* component = nullptr;
+    juce::MemoryBlock componentState;
+    size_t chunkSize = 0;
+    std::unique_ptr<juce::XmlElement> pluginXml;
+
+    explicit HostState (const juce::MemoryBlock& hostState)
+        : wrapper (juce::AudioProcessor::getXmlFromBinary (hostState.getData(), (int) hostState.getSize()))
+    {
+        component = wrapper != nullptr ? wrapper->getChildByName ("IComponent") : nullptr;
+        if (component == nullptr || ! componentState.fromBase64Encoding (component->getAllSubText().trim())
+            || componentState.getSize() < 9)
+            return;
+
+        chunkSize = 8 + (size_t) juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (componentState.getData(), 4)) + 1;
+        if (chunkSize <= componentState.getSize())
+            pluginXml = juce::AudioProcessor::getXmlFromBinary (componentState.getData(), (int) componentState.getSize());
+    }
+};
+} // namespace
+
+bool isPluginState (const juce::MemoryBlock& hostState)
+{
+    const HostState state (hostState);
+    return state.pluginXml != nullptr && state.pluginXml->getTagName().equalsIgnoreCase ("STATE");
+}
+
 bool editPluginState (juce::AudioPluginInstance& plugin, const std::function<void (juce::XmlElement&)>& edit)
 {
-    // JUCE's VST3 hosting wraps the plug-in's own chunk, base-64, in the "IComponent" element of a
-    // "VST3PluginState"; the VST3 wrapper appends its private data after the chunk.
     juce::MemoryBlock hostState;
     plugin.getStateInformation (hostState);
-    auto wrapper = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), (int) hostState.getSize());
-    auto* component = wrapper != nullptr ? wrapper->getChildByName ("IComponent") : nullptr;
-    if (component == nullptr)
+    HostState state (hostState);
+    if (state.pluginXml == nullptr)
         return false;
 
-    juce::MemoryBlock componentState;
-    if (! componentState.fromBase64Encoding (component->getAllSubText().trim()) || componentState.getSize() < 9)
-        return false;
-
-    const auto chunkSize = 8 + (size_t) juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (componentState.getData(), 4)) + 1;
-    auto xml = juce::AudioProcessor::getXmlFromBinary (componentState.getData(), (int) componentState.getSize());
-    if (xml == nullptr || chunkSize > componentState.getSize())
-        return false;
-
-    edit (*xml);
+    edit (*state.pluginXml);
     juce::MemoryBlock edited;
-    juce::AudioProcessor::copyXmlToBinary (*xml, edited);
-    edited.append (juce::addBytesToPointer (componentState.getData(), chunkSize), componentState.getSize() - chunkSize);
+    juce::AudioProcessor::copyXmlToBinary (*state.pluginXml, edited);
+    edited.append (juce::addBytesToPointer (state.componentState.getData(), state.chunkSize),
+                   state.componentState.getSize() - state.chunkSize);
 
-    component->deleteAllTextElements();
-    component->addTextElement (edited.toBase64Encoding());
+    state.component->deleteAllTextElements();
+    state.component->addTextElement (edited.toBase64Encoding());
     juce::MemoryBlock newHostState;
-    juce::AudioProcessor::copyXmlToBinary (*wrapper, newHostState);
+    juce::AudioProcessor::copyXmlToBinary (*state.wrapper, newHostState);
     plugin.setStateInformation (newHostState.getData(), (int) newHostState.getSize());
     return true;
 }

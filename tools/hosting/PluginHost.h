@@ -22,9 +22,14 @@ std::optional<Loaded> load (const juce::File& bundle, double sampleRate, int blo
 /** A hosted VST3 shows names, not our string IDs: parameters are found by name. */
 juce::AudioProcessorParameter* findParameter (juce::AudioPluginInstance& plugin, const juce::String& name);
 
-/** Sets a parameter from its plain value as text ("2.5", "Hall", "On"), as a host's text entry does. */
+/** Sets a parameter from its plain value as text ("2.5", "Hall", "On"), as a host's text entry
+    does. A choice or switch takes one of its names, in any case; anything else a finite number,
+    which is brought into range with a note in warning. Refused input changes nothing. */
 bool setParameter (juce::AudioPluginInstance& plugin, const juce::String& name, const juce::String& plainText,
-                   juce::String& error);
+                   juce::String& error, juce::String* warning = nullptr);
+
+/** Whether a state kept by a host (as --state-out writes it) holds this plug-in family's state. */
+bool isPluginState (const juce::MemoryBlock& hostState);
 
 /** Identity, buses, tail, latency and every parameter, one per line. */
 juce::String describe (const Loaded& loaded);

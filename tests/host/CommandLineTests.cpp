@@ -1,0 +1,146 @@
+// The command-line host run as a user runs it: wrong input is refused with a clear message and a
+// non-zero exit before anything is written; what can be mended is mended with a warning.
+
+#include "hosting/PluginHost.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+struct Run
+{
+    int exitCode = -1;
+    juce::String output; // standard output and error together
+};
+
+Run runHost (const juce::StringArray& arguments)
+{
+    juce::StringArray command { ZEVERU_HOST_TOOL };
+    command.addArray (arguments);
+    juce::ChildProcess process;
+    Run run;
+    if (! process.start (command, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
+        return run;
+    run.output = process.readAllProcessOutput();
+    process.waitForProcessToFinish (60000);
+    run.exitCode = (int) process.getExitCode();
+    return run;
+}
+
+/** A folder with a short dry file, a state the plug-in wrote, and files that are not states. */
+class CommandLine : public testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        folder = std::make_unique<juce::TemporaryFile>();
+        folder->getFile().createDirectory();
+        juce::AudioBuffer<float> dry (2, 4800);
+        dry.clear();
+        dry.setSample (0, 100, 0.5f);
+        juce::String error;
+        ASSERT_TRUE (hosting::writeWav (file ("dry.wav"), dry, 48000.0, error)) << error;
+        file ("random.bin").replaceWithText ("VC2!\x12\x34 not a state at all");
+        const auto made = runHost ({ "render", path ("dry.wav"), path ("made.wav"), "--no-tail", "--state-out",
+            path ("good.state") });
+        ASSERT_EQ (made.exitCode, 0) << made.output;
+    }
+
+    static void TearDownTestSuite() { folder->getFile().deleteRecursively(); }
+
+    static juce::File file (const juce::String& name) { return folder->getFile().getChildFile (name); }
+    static juce::String path (const juce::String& name) { return file (name).getFullPathName(); }
+
+    static inline std::unique_ptr<juce::TemporaryFile> folder;
+};
+
+struct Refusal
+{
+    const char* name;
+    std::vector<const char*> options; // after "render dry.wav OUT.wav --no-tail"; "@x" is the folder's file x
+    const char* message;
+};
+
+class CommandLineRefuses : public CommandLine, public testing::WithParamInterface<Refusal>
+{
+};
+
+TEST_P (CommandLineRefuses, WrongInputAndWritesNothing)
+{
+    const auto& row = GetParam();
+    const auto out = file (juce::String ("refused-") + row.name + ".wav");
+    juce::StringArray arguments { "render", path ("dry.wav"), out.getFullPathName(), "--no-tail" };
+    for (juce::String option : row.options)
+        arguments.add (option.startsWithChar ('@') ? path (option.substring (1)) : option);
+
+    const auto run = runHost (arguments);
+    EXPECT_NE (run.exitCode, 0) << run.output;
+    EXPECT_TRUE (run.output.contains (row.message)) << run.output;
+    EXPECT_FALSE (out.exists());
+}
+
+INSTANTIATE_TEST_SUITE_P (Table, CommandLineRefuses,
+    testing::Values (Refusal { "UnknownSpace", { "--set", "Space=Cathedral" }, "Space takes one of Room, Chamber, Hall" },
+        Refusal { "SpaceByIndex", { "--set", "Space=3" }, "Space takes one of" },
+        Refusal { "UnknownSwitchPosition", { "--set", "Bypass=maybe" }, "Bypass takes one of" },
+        Refusal { "Word", { "--set", "Decay=abc" }, "Decay takes a number; not \"abc\"" },
+        Refusal { "DecimalComma", { "--set", "Decay=2,5" }, "Decay takes a number" },
+        Refusal { "NotANumber", { "--set", "Size=nan" }, "Size takes a number" },
+        Refusal { "Infinity", { "--set", "Mix=inf" }, "Mix takes a number" },
+        Refusal { "UnknownParameter", { "--set", "Nonsense=1" }, "no parameter named" },
+        Refusal { "RandomBytesAsState", { "--state-in", "@random.bin" }, "is not a state of VE Zeveru" },
+        Refusal { "AudioAsState", { "--state-in", "@dry.wav" }, "is not a state of VE Zeveru" },
+        Refusal { "MissingState", { "--state-in", "@none.state" }, "no such file" },
+        Refusal { "MissingRoom", { "--room", "@none.wav" }, "no such file" },
+        Refusal { "StateIntoAFile", { "--state-out", "@dry.wav/sub/state.bin" }, "cannot write into" }),
+    [] (const auto& info) { return std::string (info.param.name); });
+
+TEST_F (CommandLine, MissingInputSaysSo)
+{
+    const auto run = runHost ({ "render", path ("absent.wav"), path ("x.wav") });
+    EXPECT_NE (run.exitCode, 0);
+    EXPECT_TRUE (run.output.contains ("no such file: " + path ("absent.wav"))) << run.output;
+}
+
+TEST_F (CommandLine, ChoicesMatchInAnyCase)
+{
+    for (const char* written : { "Hall", "hall", "HALL" })
+    {
+        const auto run = runHost ({ "render", path ("dry.wav"), path (juce::String ("case-") + written + ".wav"),
+            "--no-tail", "--set", juce::String ("Space=") + written });
+        ASSERT_EQ (run.exitCode, 0) << run.output;
+    }
+    EXPECT_TRUE (file ("case-hall.wav").hasIdenticalContentTo (file ("case-Hall.wav")));
+    EXPECT_TRUE (file ("case-HALL.wav").hasIdenticalContentTo (file ("case-Hall.wav")));
+    EXPECT_FALSE (file ("case-Hall.wav").hasIdenticalContentTo (file ("made.wav"))) << "Hall is not the default Room";
+
+    const auto roomFile = runHost ({ "render", path ("dry.wav"), path ("case-room-file.wav"), "--no-tail", "--set",
+        "Space=room file" });
+    EXPECT_EQ (roomFile.exitCode, 0) << roomFile.output;
+}
+
+TEST_F (CommandLine, AValueOutOfRangeIsClampedWithAWarning)
+{
+    const auto run = runHost ({ "render", path ("dry.wav"), path ("clamped.wav"), "--no-tail", "--set", "Decay=99" });
+    EXPECT_EQ (run.exitCode, 0) << run.output;
+    EXPECT_TRUE (run.output.contains ("warning: Decay goes from 0.20 to 10.00 s: 99 is played as 10")) << run.output;
+}
+
+TEST_F (CommandLine, StateWrittenByStateOutIsReadByStateIn)
+{
+    const auto run = runHost ({ "render", path ("dry.wav"), path ("from-state.wav"), "--no-tail", "--state-in",
+        path ("good.state") });
+    EXPECT_EQ (run.exitCode, 0) << run.output;
+    EXPECT_TRUE (file ("from-state.wav").hasIdenticalContentTo (file ("made.wav")));
+}
+
+TEST_F (CommandLine, HelpPrintsTheUsageAndSucceeds)
+{
+    for (const char* help : { "--help", "-h", "help" })
+    {
+        const auto run = runHost ({ help });
+        EXPECT_EQ (run.exitCode, 0) << help;
+        EXPECT_TRUE (run.output.contains ("usage:")) << help;
+    }
+}
+} // namespace
