@@ -1,7 +1,7 @@
-// The room convolution at 48 kHz stereo, zero latency: the non-uniform engines beside JUCE's
-// default construction, for 2 s and 10 s rooms. Reported per block as shares of the block's
-// duration: the average, the 99th percentile and the worst, since the engine does its tail work
-// in bursts.
+// The room convolution at 48 kHz stereo, zero latency: our convolver beside JUCE's default
+// construction (the peer), for 2 s and 10 s rooms. Reported per block as shares of the block's
+// duration: the average, the 99th percentile and the worst, since a convolution that does a tail
+// partition's work in one block shows it there.
 
 #include "room/Convolver.h"
 
@@ -23,15 +23,56 @@ juce::AudioBuffer<float> decayingNoise (int samples)
     return room;
 }
 
+/** One engine behind the calls the benchmark makes. */
+struct Engine
+{
+    virtual ~Engine() = default;
+    virtual void load (juce::AudioBuffer<float>&& room) = 0;
+    virtual bool ready() = 0;
+    virtual void process (juce::dsp::AudioBlock<float>& block) = 0;
+};
+
+struct Ours final : Engine
+{
+    explicit Ours (int blockSize) { convolver.prepare (sampleRate, blockSize, 2); }
+    void load (juce::AudioBuffer<float>&& room) override
+    {
+        convolver.load (std::move (room), sampleRate);
+        convolver.waitUntilLoaded();
+    }
+    bool ready() override { return convolver.playsLoadedResponse(); }
+    void process (juce::dsp::AudioBlock<float>& block) override { convolver.process (block); }
+    room::Convolver convolver;
+};
+
+struct JuceDefault final : Engine
+{
+    explicit JuceDefault (int blockSize) { convolution.prepare ({ sampleRate, (juce::uint32) blockSize, 2 }); }
+    void load (juce::AudioBuffer<float>&& room) override
+    {
+        convolution.loadImpulseResponse (std::move (room), sampleRate, juce::dsp::Convolution::Stereo::no,
+                                         juce::dsp::Convolution::Trim::no, juce::dsp::Convolution::Normalise::yes);
+    }
+    bool ready() override { return convolution.getCurrentIRSize() > 1; }
+    void process (juce::dsp::AudioBlock<float>& block) override
+    {
+        convolution.process (juce::dsp::ProcessContextReplacing<float> (block));
+    }
+    juce::dsp::Convolution convolution;
+};
+
 void convolution (benchmark::State& state)
 {
-    const int headSamples = (int) state.range (0); // 0: JUCE's default (uniform) engine
+    const bool isOurs = state.range (0) == 1; // 0: JUCE's default construction, the peer
     const int roomSeconds = (int) state.range (1);
     const int blockSize = (int) state.range (2);
 
-    room::Convolver convolver (headSamples);
-    convolver.prepare (sampleRate, blockSize, 2);
-    convolver.load (decayingNoise (roomSeconds * (int) sampleRate), sampleRate);
+    std::unique_ptr<Engine> engine;
+    if (isOurs)
+        engine = std::make_unique<Ours> (blockSize);
+    else
+        engine = std::make_unique<JuceDefault> (blockSize);
+    engine->load (decayingNoise (roomSeconds * (int) sampleRate));
 
     juce::AudioBuffer<float> buffer (2, blockSize);
     juce::Random random (9);
@@ -43,12 +84,12 @@ void convolution (benchmark::State& state)
     };
 
     juce::dsp::AudioBlock<float> block (buffer);
-    for (int i = 0; i < 2000 && ! convolver.playsLoadedResponse(); ++i)
+    for (int i = 0; i < 2000 && ! engine->ready(); ++i)
     {
-        convolver.process (block);
+        engine->process (block);
         std::this_thread::sleep_for (std::chrono::milliseconds (2));
     }
-    if (! convolver.playsLoadedResponse())
+    if (! engine->ready())
     {
         state.SkipWithError ("the room never arrived");
         return;
@@ -60,7 +101,7 @@ void convolution (benchmark::State& state)
     {
         refill();
         const auto start = std::chrono::steady_clock::now();
-        convolver.process (block);
+        engine->process (block);
         const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
         state.SetIterationTime (took.count());
         seconds.push_back (took.count());
@@ -78,8 +119,8 @@ void convolution (benchmark::State& state)
 } // namespace
 
 BENCHMARK (convolution)
-    ->ArgsProduct ({ { 0, 512, 2048, 4096 }, { 2, 10 }, { 64, 512 } })
-    ->ArgNames ({ "head", "seconds", "block" })
+    ->ArgsProduct ({ { 0, 1 }, { 2, 10 }, { 64, 512 } })
+    ->ArgNames ({ "ours", "seconds", "block" })
     ->UseManualTime()
     ->MinTime (2.0)
     ->Unit (benchmark::kMicrosecond);

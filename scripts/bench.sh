@@ -17,10 +17,10 @@ def block(name):
     m = re.search(r"block:(\d+)", name)
     return int(m.group(1)) if m else None
 def peer(name):
-    # The reverb's peer is JUCE's Freeverb on the same block size; a convolution engine's peer is
+    # The reverb's peer is JUCE's Freeverb on the same block size; the room convolver's peer is
     # JUCE's default construction on the same room and block size.
     if name.startswith("convolution"):
-        return times.get(re.sub(r"head:\d+", "head:0", name))
+        return times.get(re.sub(r"ours:\d+", "ours:0", name))
     return times.get(f"freeverb/peer:0/block:{block(name)}")
 print(f"{'case':64} {'median us':>10} {'x peer':>8} {'core %':>8}")
 for b in runs:

@@ -5,7 +5,7 @@ set -euo pipefail
 packages=(
     build-essential cmake ninja-build pkg-config ccache
     juce-modules-source
-    libflac-dev libvorbis-dev libogg-dev
+    libflac-dev libvorbis-dev libogg-dev libfftw3-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     fonts-inter
     xvfb xauth

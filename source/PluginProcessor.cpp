@@ -224,6 +224,8 @@ void RoomAudioProcessor::processMain (juce::AudioBuffer<float>& buffer, juce::Mi
 
     if (roomFile)
     {
+        if (isNonRealtime())
+            catchUpWithTheRoomShape();
         if (! roomModeActive)
         {
             roomPlayer.enter (controls);
@@ -242,16 +244,31 @@ void RoomAudioProcessor::processMain (juce::AudioBuffer<float>& buffer, juce::Mi
     engine.process (buffer.getWritePointer (0), right, numSamples, controls);
 }
 
+bool RoomAudioProcessor::roomShapeMoved() const noexcept
+{
+    return std::abs (decayValue() - lastDecay) > 0.005f || std::abs (sizeValue() - lastSize) > 0.4f
+        || std::abs (earlyValue() - lastEarly) > 0.4f;
+}
+
 void RoomAudioProcessor::timerCallback()
 {
     // A loaded room follows its knobs in every space, so that it is ready whenever it is chosen.
     const juce::ScopedLock lock (roomLock);
-    if (installedRoom == nullptr)
-        return;
-
-    if (std::abs (decayValue() - lastDecay) > 0.005f || std::abs (sizeValue() - lastSize) > 0.4f
-        || std::abs (earlyValue() - lastEarly) > 0.4f)
+    if (installedRoom != nullptr && roomShapeMoved())
         rebuildConvolution();
+}
+
+void RoomAudioProcessor::catchUpWithTheRoomShape()
+{
+    // An offline render plays every block with the room its knobs ask for, whenever the timer
+    // would have got round to it: it reshapes here and waits for the convolver, so two bounces
+    // of a project are the same. A live block never does either.
+    {
+        const juce::ScopedLock lock (roomLock);
+        if (installedRoom != nullptr && roomShapeMoved())
+            rebuildConvolution();
+    }
+    roomPlayer.convolver.waitUntilLoaded();
 }
 
 int RoomAudioProcessor::spaceIndex() const noexcept

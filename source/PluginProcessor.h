@@ -95,6 +95,8 @@ public:
 
 private:
     void processFrame (juce::AudioBuffer<float>& view, juce::MidiBuffer& midi);
+    bool roomShapeMoved() const noexcept; // under roomLock
+    void catchUpWithTheRoomShape();
     room::Controls readControls() const noexcept;
 
     room::Engine engine;

@@ -1,35 +1,566 @@
 #include "room/Convolver.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
 namespace room
 {
-Convolver::Convolver (int headSamples)
-    : convolution (juce::dsp::Convolution::NonUniform { headSamples })
+namespace
 {
+constexpr int groupPartitions = 4; // multiply-adds of one unit of work: about one transform's cost
+
+int levelOrder (int level)
+{
+    return Convolver::firstLevelOrder + 2 * level;
+}
+} // namespace
+
+/** The partitions for a processing rate, and a transform for each partition size. */
+struct Convolver::Layout
+{
+    struct Shape
+    {
+        int order, size, start, capacity; // samples; capacity in partitions
+    };
+
+    double sampleRate = 0;
+    int maxLength = 0; // the longest response played, in samples
+    std::vector<Shape> shapes;
+    std::vector<std::unique_ptr<RealFft>> ffts; // twice each partition size
+
+    explicit Layout (double rate) : sampleRate (rate), maxLength ((int) std::ceil (maxResponseSeconds * rate))
+    {
+        // Level i starts at twice its partition size, where level i - 1 (four times smaller) ends.
+        for (int i = 0; i < numLevels; ++i)
+        {
+            const int order = levelOrder (i), size = 1 << order, start = 2 * size;
+            if (start >= maxLength)
+                break;
+            const int end = i == numLevels - 1 ? maxLength : std::min (maxLength, 8 * size);
+            shapes.push_back ({ order, size, start, (end - start + size - 1) / size });
+            ffts.push_back (std::make_unique<RealFft> (order + 1));
+        }
+    }
+};
+
+/** A response ready to play: the head's taps and each level's partition spectra, split into real
+    and imaginary parts and scaled for the inverse transform. */
+struct Convolver::Response
+{
+    struct Partitions
+    {
+        int count = 0;
+        AlignedFloats re, im; // count x (size + 1)
+    };
+
+    const Layout* layout = nullptr;
+    std::vector<float> head;
+    std::vector<Partitions> levels;
+};
+
+namespace
+{
+/** JUCE's convolution resamples a response with its ResamplingAudioSource and scales it to an
+    energy of 1/64: so do we, so that a room sounds as loud as it always has. */
+juce::AudioBuffer<float> resampled (const juce::AudioBuffer<float>& samples, double from, double to)
+{
+    if (from == to)
+        return samples;
+
+    const auto ratio = from / to;
+    juce::AudioBuffer<float> original = samples;
+    juce::MemoryAudioSource source (original, false);
+    juce::ResamplingAudioSource resampler (&source, false, samples.getNumChannels());
+    const auto length = juce::roundToInt (std::max (1.0, samples.getNumSamples() / ratio));
+    resampler.setResamplingRatio (ratio);
+    resampler.prepareToPlay (length, from);
+    juce::AudioBuffer<float> result (samples.getNumChannels(), length);
+    resampler.getNextAudioBlock ({ &result, 0, length });
+    return result;
+}
+
+void normalise (juce::AudioBuffer<float>& response)
+{
+    float energy = 0.0f;
+    for (int i = 0; i < response.getNumSamples(); ++i)
+        energy += response.getSample (0, i) * response.getSample (0, i);
+    if (energy >= 1.0e-8f)
+        response.applyGain (0.125f / std::sqrt (energy));
+}
+
+std::unique_ptr<Convolver::Response> prepareResponse (const Convolver::Layout& layout, const juce::AudioBuffer<float>& samples,
+                                                      double sampleRate)
+{
+    auto h = resampled (samples, sampleRate, layout.sampleRate);
+    normalise (h);
+    const float* taps = h.getReadPointer (0);
+    const int length = std::min (h.getNumSamples(), layout.maxLength);
+
+    auto response = std::make_unique<Convolver::Response>();
+    response->layout = &layout;
+    response->head.assign ((size_t) Convolver::headTaps, 0.0f);
+    std::copy_n (taps, std::min (length, Convolver::headTaps), response->head.begin());
+
+    for (size_t i = 0; i < layout.shapes.size(); ++i)
+    {
+        const auto& shape = layout.shapes[i];
+        const auto& fft = *layout.ffts[i];
+        auto& level = response->levels.emplace_back();
+        level.count = std::clamp ((length - shape.start + shape.size - 1) / shape.size, 0, shape.capacity);
+        if (level.count == 0)
+            continue;
+
+        const int bins = shape.size + 1;
+        level.re = allocateAligned ((size_t) (level.count * bins));
+        level.im = allocateAligned ((size_t) (level.count * bins));
+        auto input = allocateAligned ((size_t) fft.size());
+        auto spectrum = allocateAligned ((size_t) fft.spectrumFloats());
+        const float scale = 1.0f / fft.inverseGain();
+        for (int p = 0; p < level.count; ++p)
+        {
+            // One partition, zero-padded to the transform's size: overlap-save keeps the second half.
+            const int first = shape.start + p * shape.size;
+            std::fill_n (input.get(), fft.size(), 0.0f);
+            std::copy_n (taps + first, std::min (shape.size, length - first), input.get());
+            fft.forward (input.get(), spectrum.get());
+            for (int k = 0; k < bins; ++k)
+            {
+                level.re[(size_t) (p * bins + k)] = spectrum[(size_t) (2 * k)] * scale;
+                level.im[(size_t) (p * bins + k)] = spectrum[(size_t) (2 * k + 1)] * scale;
+            }
+        }
+    }
+    return response;
+}
+
+/** acc += x * h, bin by bin, on split spectra. */
+void multiplyAdd (float* __restrict accRe, float* __restrict accIm, const float* __restrict xRe,
+                  const float* __restrict xIm, const float* __restrict hRe, const float* __restrict hIm, int bins) noexcept
+{
+    for (int k = 0; k < bins; ++k)
+    {
+        accRe[k] += xRe[k] * hRe[k] - xIm[k] * hIm[k];
+        accIm[k] += xRe[k] * hIm[k] + xIm[k] * hRe[k];
+    }
+}
+} // namespace
+
+/** One level of uniform partitions on the audio side: the spectra of its input blocks (shared by
+    every response), and the job of its newest block, done a few units at a time. */
+struct Convolver::Level
+{
+    int index = 0, size = 0, start = 0, capacity = 0, bins = 0;
+    const RealFft* fft = nullptr;
+    std::vector<AlignedFloats> inputRe, inputIm; // per channel: capacity blocks of bins, a ring
+    std::vector<AlignedFloats> sumRe, sumIm; // per response and channel
+    AlignedFloats timeIn, spectrum, timeOut;
+    int newest = 0; // ring slot of the newest input block
+    int channels = 0; // of the job
+
+    // The job of the input block that ended at jobEnd: forward transforms, multiply-adds in groups
+    // of partitions, inverse transforms; its output is due jobEnd + size samples later.
+    int64_t jobEnd = -1;
+    int unitsDone = 0, unitsTotal = 0, groups = 0;
+    Response* responses[2] {}; // the one fading out first
+    int numResponses = 0;
+    bool faded = true; // has crossfaded to the current response
+
+    bool uses (const Response* r) const noexcept
+    {
+        return unitsDone < unitsTotal && std::find (responses, responses + numResponses, r) != responses + numResponses;
+    }
+};
+
+Convolver::Convolver() : loader ([this] { loaderLoop(); }) {}
+
+Convolver::~Convolver()
+{
+    {
+        const std::lock_guard<std::mutex> lock (requestMutex);
+        quitting = true;
+    }
+    requestReady.notify_all();
+    loader.join();
+    freeResponses();
+}
+
+void Convolver::freeResponses()
+{
+    for (auto* r : { current, previous, pending.exchange (nullptr), retired.exchange (nullptr) })
+        delete r;
+    current = previous = nullptr;
 }
 
 void Convolver::prepare (double sampleRate, int maximumBlockSize, int numChannels)
 {
-    convolution.prepare ({ sampleRate, (juce::uint32) maximumBlockSize, (juce::uint32) numChannels });
+    juce::ignoreUnused (maximumBlockSize); // any block size: blocks run in segments of the first level
+    numChannels = std::clamp (numChannels, 1, 2);
+    auto newLayout = std::make_shared<const Layout> (sampleRate);
+
+    std::vector<Level> newLevels (newLayout->shapes.size());
+    for (size_t i = 0; i < newLevels.size(); ++i)
+    {
+        auto& level = newLevels[i];
+        const auto& shape = newLayout->shapes[i];
+        level.index = (int) i;
+        level.size = shape.size;
+        level.start = shape.start;
+        level.capacity = shape.capacity;
+        level.bins = shape.size + 1;
+        level.fft = newLayout->ffts[i].get();
+        for (int c = 0; c < numChannels; ++c)
+        {
+            level.inputRe.push_back (allocateAligned ((size_t) (shape.capacity * level.bins)));
+            level.inputIm.push_back (allocateAligned ((size_t) (shape.capacity * level.bins)));
+        }
+        for (int s = 0; s < 2 * numChannels; ++s)
+        {
+            level.sumRe.push_back (allocateAligned ((size_t) level.bins));
+            level.sumIm.push_back (allocateAligned ((size_t) level.bins));
+        }
+        level.timeIn = allocateAligned ((size_t) level.fft->size());
+        level.timeOut = allocateAligned ((size_t) level.fft->size());
+        level.spectrum = allocateAligned ((size_t) level.fft->spectrumFloats());
+    }
+
+    // The input a level's transform reads ends at most one partition before now; what is still to
+    // ring reaches two of the largest partitions ahead.
+    const int largest = newLevels.empty() ? 64 : newLevels.back().size;
+    const int historyLength = juce::nextPowerOfTwo (4 * largest + headTaps);
+    const int outputLength = juce::nextPowerOfTwo (4 * largest);
+    std::vector<AlignedFloats> newHistory, newRinging;
+    for (int c = 0; c < numChannels; ++c)
+    {
+        newHistory.push_back (allocateAligned ((size_t) historyLength));
+        newRinging.push_back (allocateAligned ((size_t) outputLength));
+    }
+
+    {
+        const std::lock_guard<std::mutex> lock (requestMutex);
+        layout = newLayout;
+        // Responses made for the last rate do not fit this one: the newest is made again.
+        if (! request && lastRequest)
+            request = Request { lastRequest->samples, lastRequest->sampleRate };
+        freeResponses();
+    }
+
+    levels = std::move (newLevels);
+    history = std::move (newHistory);
+    ringing = std::move (newRinging);
+    historyMask = historyLength - 1;
+    outputMask = outputLength - 1;
+    channels = numChannels;
+    headInput.assign ((size_t) (headTaps - 1 + (1 << firstLevelOrder)), 0.0f);
+    reset();
+    requestReady.notify_all();
 }
 
 void Convolver::reset() noexcept
 {
-    convolution.reset();
+    for (auto& b : history)
+        std::fill_n (b.get(), historyMask + 1, 0.0f);
+    for (auto& b : ringing)
+        std::fill_n (b.get(), outputMask + 1, 0.0f);
+    for (auto& level : levels)
+    {
+        for (size_t c = 0; c < level.inputRe.size(); ++c)
+        {
+            std::fill_n (level.inputRe[c].get(), level.capacity * level.bins, 0.0f);
+            std::fill_n (level.inputIm[c].get(), level.capacity * level.bins, 0.0f);
+        }
+        level.jobEnd = -1;
+        level.unitsDone = level.unitsTotal = 0;
+        level.numResponses = 0;
+        level.newest = 0;
+        level.faded = true;
+    }
+    headFade = 1.0f;
+    now = 0;
 }
 
 void Convolver::load (juce::AudioBuffer<float>&& response, double responseSampleRate)
 {
-    convolution.loadImpulseResponse (std::move (response), responseSampleRate, juce::dsp::Convolution::Stereo::no,
-                                     juce::dsp::Convolution::Trim::no, juce::dsp::Convolution::Normalise::yes);
+    {
+        const std::lock_guard<std::mutex> lock (requestMutex);
+        lastRequest = Request { response, responseSampleRate };
+        request = Request { std::move (response), responseSampleRate };
+    }
+    requestReady.notify_all();
 }
 
-bool Convolver::playsLoadedResponse() const noexcept
+void Convolver::waitUntilLoaded()
 {
-    return convolution.getCurrentIRSize() > 1;
+    std::unique_lock<std::mutex> lock (requestMutex);
+    loaderIdle.wait (lock, [this] { return (! request || layout == nullptr) && ! loaderBusy; });
+}
+
+void Convolver::loaderLoop()
+{
+    std::unique_lock<std::mutex> lock (requestMutex);
+    for (;;)
+    {
+        // Woken by a request, and now and then to free what the audio thread has played out.
+        requestReady.wait_for (lock, std::chrono::milliseconds (100),
+                               [this] { return quitting || (request && layout != nullptr); });
+        delete retired.exchange (nullptr);
+        if (quitting)
+            return;
+        if (! request || layout == nullptr)
+            continue;
+
+        auto job = std::move (*request);
+        request.reset();
+        const auto forLayout = layout;
+        loaderBusy = true;
+        lock.unlock();
+
+        std::unique_ptr<Response> response;
+        try
+        {
+            response = prepareResponse (*forLayout, job.samples, job.sampleRate);
+        }
+        catch (const std::bad_alloc&)
+        {
+            // Out of memory: what plays keeps playing.
+        }
+
+        lock.lock();
+        loaderBusy = false;
+        // Published under the lock, so a prepare() for another rate never sees it; a response
+        // that was never played makes way for the newer one.
+        if (response != nullptr && forLayout == layout)
+            delete pending.exchange (response.release());
+        if (! request)
+            loaderIdle.notify_all();
+    }
+}
+
+void Convolver::takeNewResponse() noexcept
+{
+    if (previous != nullptr || pending.load (std::memory_order_relaxed) == nullptr)
+        return;
+
+    previous = current;
+    current = pending.exchange (nullptr);
+    if (previous != nullptr)
+    {
+        headFade = 0.0f;
+        for (auto& level : levels)
+            level.faded = false;
+    }
+}
+
+void Convolver::retireIfDone() noexcept
+{
+    if (previous == nullptr || headFade < 1.0f)
+        return;
+    for (const auto& level : levels)
+        if (! level.faded || level.uses (previous))
+            return;
+
+    // The loader frees it; if it has not freed the last one yet, this one waits a segment.
+    Response* expected = nullptr;
+    if (retired.compare_exchange_strong (expected, previous))
+        previous = nullptr;
+}
+
+void Convolver::runLevel (Level& level, int64_t time) noexcept
+{
+    const int c = level.channels, bins = level.bins;
+    const auto doUnit = [&] (int unit)
+    {
+        if (unit < c)
+        {
+            // The newest 2N inputs of one channel into the newest slot of the input spectra.
+            const auto* x = history[(size_t) unit].get();
+            const int64_t first = level.jobEnd - 2 * level.size;
+            for (int i = 0; i < 2 * level.size; ++i)
+                level.timeIn[(size_t) i] = x[(first + i) & historyMask];
+            level.fft->forward (level.timeIn.get(), level.spectrum.get());
+            float* re = level.inputRe[(size_t) unit].get() + level.newest * bins;
+            float* im = level.inputIm[(size_t) unit].get() + level.newest * bins;
+            for (int k = 0; k < bins; ++k)
+            {
+                re[k] = level.spectrum[(size_t) (2 * k)];
+                im[k] = level.spectrum[(size_t) (2 * k + 1)];
+            }
+            return;
+        }
+        unit -= c;
+
+        const int macUnits = level.numResponses * c * level.groups;
+        if (unit < macUnits)
+        {
+            const int group = unit % level.groups, which = unit / level.groups;
+            const int r = which / c, ch = which % c;
+            const auto& parts = level.responses[r]->levels[(size_t) level.index];
+            float* sumRe = level.sumRe[(size_t) which].get();
+            float* sumIm = level.sumIm[(size_t) which].get();
+            if (group == 0)
+            {
+                std::fill_n (sumRe, bins, 0.0f);
+                std::fill_n (sumIm, bins, 0.0f);
+            }
+            const int last = std::min (parts.count, (group + 1) * groupPartitions);
+            for (int p = group * groupPartitions; p < last; ++p)
+            {
+                const int slot = (level.newest - p + level.capacity) % level.capacity;
+                multiplyAdd (sumRe, sumIm, level.inputRe[(size_t) ch].get() + slot * bins,
+                             level.inputIm[(size_t) ch].get() + slot * bins, parts.re.get() + p * bins,
+                             parts.im.get() + p * bins, bins);
+            }
+            return;
+        }
+        unit -= macUnits;
+
+        // Back to time: the second half is this block's output, due from start - N after its end.
+        const int which = unit, r = which / c, ch = which % c;
+        if (level.responses[r]->levels[(size_t) level.index].count == 0)
+            return;
+        const float* sumRe = level.sumRe[(size_t) which].get();
+        const float* sumIm = level.sumIm[(size_t) which].get();
+        for (int k = 0; k < bins; ++k)
+        {
+            level.spectrum[(size_t) (2 * k)] = sumRe[k];
+            level.spectrum[(size_t) (2 * k + 1)] = sumIm[k];
+        }
+        level.fft->inverse (level.spectrum.get(), level.timeOut.get());
+
+        float* out = ringing[(size_t) ch].get();
+        const int64_t due = level.jobEnd - level.size + level.start;
+        const float* y = level.timeOut.get() + level.size;
+        if (level.numResponses == 2)
+        {
+            // The first block after a new response arrives crossfades from the old one.
+            const float step = 1.0f / (float) level.size;
+            for (int i = 0; i < level.size; ++i)
+            {
+                const float rise = (float) (i + 1) * step;
+                out[(due + i) & outputMask] += y[i] * (r == 0 ? 1.0f - rise : rise);
+            }
+        }
+        else
+        {
+            for (int i = 0; i < level.size; ++i)
+                out[(due + i) & outputMask] += y[i];
+        }
+    };
+
+    if (level.jobEnd >= 0)
+    {
+        // Work in proportion to the time the job has had; all of it by the end of its period.
+        const auto elapsed = std::min<int64_t> (time - level.jobEnd, level.size);
+        const int unitsDue = (int) ((level.unitsTotal * elapsed + level.size - 1) / level.size);
+        while (level.unitsDone < unitsDue)
+            doUnit (level.unitsDone++);
+    }
+
+    if (time % level.size == 0)
+    {
+        level.jobEnd = time;
+        level.newest = (level.newest + 1) % level.capacity;
+        level.numResponses = 0;
+        if (current != nullptr)
+        {
+            if (previous != nullptr && ! level.faded)
+                level.responses[level.numResponses++] = previous;
+            level.responses[level.numResponses++] = current;
+            level.faded = true;
+        }
+        int most = 0;
+        for (int r = 0; r < level.numResponses; ++r)
+            most = std::max (most, level.responses[r]->levels[(size_t) level.index].count);
+        level.groups = std::max (1, (most + groupPartitions - 1) / groupPartitions);
+        level.channels = activeChannels;
+        level.unitsDone = 0;
+        level.unitsTotal = level.channels * (1 + level.numResponses * (level.groups + 1));
+    }
+}
+
+void Convolver::processSegment (const float* const* input, float* const* output, int length) noexcept
+{
+    for (int ch = 0; ch < activeChannels; ++ch)
+    {
+        float* x = history[(size_t) ch].get();
+        for (int i = 0; i < length; ++i)
+            x[(now + i) & historyMask] = input[ch][i];
+    }
+
+    // A new response's head rises over one segment's length, the old one's falls.
+    const float fadeStep = 1.0f / (float) (1 << firstLevelOrder);
+    const bool fading = previous != nullptr && headFade < 1.0f;
+    for (int ch = 0; ch < activeChannels; ++ch)
+    {
+        const float* x = history[(size_t) ch].get();
+        float* ring = ringing[(size_t) ch].get();
+        float* y = output[ch];
+        for (int i = 0; i < length; ++i)
+        {
+            auto& due = ring[(now + i) & outputMask];
+            y[i] = due;
+            due = 0.0f;
+        }
+        if (current == nullptr)
+            continue;
+
+        // The head in direct form, over the last headTaps - 1 inputs and this segment; tap by tap,
+        // so that the loop over the segment's samples runs vectorised.
+        for (int i = 0; i < headTaps - 1 + length; ++i)
+            headInput[(size_t) i] = x[(now - (headTaps - 1) + i) & historyMask];
+        const auto convolve = [&] (const std::vector<float>& taps, float* sum)
+        {
+            std::fill_n (sum, length, 0.0f);
+            for (int j = 0; j < headTaps; ++j)
+            {
+                const float tap = taps[(size_t) j];
+                const float* past = headInput.data() + headTaps - 1 - j;
+                for (int i = 0; i < length; ++i)
+                    sum[i] += tap * past[i];
+            }
+        };
+        float fresh[1 << firstLevelOrder], old[1 << firstLevelOrder];
+        convolve (current->head, fresh);
+        if (fading)
+        {
+            convolve (previous->head, old);
+            for (int i = 0; i < length; ++i)
+            {
+                const float rise = std::min (1.0f, headFade + fadeStep * (float) (i + 1));
+                y[i] += rise * fresh[i] + (1.0f - rise) * old[i];
+            }
+        }
+        else
+        {
+            for (int i = 0; i < length; ++i)
+                y[i] += fresh[i];
+        }
+    }
+    if (fading)
+        headFade = std::min (1.0f, headFade + fadeStep * (float) length);
+
+    now += length;
+    for (auto& level : levels)
+        runLevel (level, now);
+    retireIfDone();
 }
 
 void Convolver::process (juce::dsp::AudioBlock<float>& block) noexcept
 {
-    convolution.process (juce::dsp::ProcessContextReplacing<float> (block));
+    takeNewResponse();
+
+    const int numSamples = (int) block.getNumSamples();
+    activeChannels = std::min ((int) block.getNumChannels(), channels);
+    const int segment = 1 << firstLevelOrder;
+    for (int done = 0; done < numSamples;)
+    {
+        const int length = std::min (numSamples - done, segment - (int) (now % segment));
+        const float* in[2] {};
+        float* out[2] {};
+        for (int ch = 0; ch < activeChannels; ++ch)
+            in[ch] = out[ch] = block.getChannelPointer ((size_t) ch) + done;
+        processSegment (in, out, length);
+        done += length;
+    }
 }
 } // namespace room

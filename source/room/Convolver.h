@@ -1,35 +1,104 @@
 #pragma once
 
+#include "room/Fft.h"
+
 #include <juce_dsp/juce_dsp.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <vector>
 
 namespace room
 {
-/** The convolution that plays a room, behind the few calls the reverb needs, so that its engine
-    can be exchanged. Responses are prepared on a background thread and crossfaded in. */
+/** Plays a room: zero-latency partitioned convolution with an even cost per block.
+
+    The response is split into a direct-form head and levels of uniform partitions whose sizes
+    grow four-fold (64, 256, 1024, 4096 samples). A level of partition size N starts 2N samples
+    into the response, so the transforms and multiply-adds for a block of N inputs can be spread
+    over the N samples during which the next block fills: no block carries a whole level's work.
+
+    The input's spectra do not depend on the response, so a new response (a reshaped room) plays
+    what is already ringing through itself: each level crossfades from the old to the new over its
+    next output block. Responses are prepared on a thread of the convolver's own and handed over
+    without locks; process() never allocates, locks or waits, except in waitUntilLoaded(). */
 class Convolver
 {
 public:
-    /** Head partition of the non-uniform engine (still zero latency): the tail then runs in
-        partitions of this size. Measured against 512, 1024, 4096 and 8192 and JUCE's uniform
-        default, 2048 gives the lowest average for 2 s rooms at 64-sample blocks without
-        pushing the tail's bursts past a quarter of a block. 0 selects the uniform engine. */
-    static constexpr int defaultHeadSamples = 2048;
+    Convolver();
+    ~Convolver();
 
-    explicit Convolver (int headSamples = defaultHeadSamples);
-
+    /** Sizes everything for responses up to maxResponseSeconds at sampleRate. Allocates; never
+        while process() runs. Responses loaded for another rate are rebuilt by the next load(). */
     void prepare (double sampleRate, int maximumBlockSize, int numChannels);
+
+    /** Silences the input history and what is ringing; keeps the response. */
     void reset() noexcept;
 
-    /** Hands a mono response over (it plays on both channels), normalised by the engine. */
+    /** Hands a mono response over (it plays on every channel). It is resampled to the processing
+        rate and normalised as JUCE's convolution does, in the background; of several responses
+        handed over before one plays, only the newest is prepared. */
     void load (juce::AudioBuffer<float>&& response, double responseSampleRate);
 
-    /** True once a loaded response plays. The engine starts from a one-sample unit impulse, and
-        a new response replaces it only from within process(), a few blocks after load(). */
-    bool playsLoadedResponse() const noexcept;
+    /** Audio thread: starts playing a newly prepared response, if there is one and no crossfade
+        is under way. process() does this first; call it to know before process() what will play. */
+    void takeNewResponse() noexcept;
+
+    /** True once a loaded response plays. */
+    bool playsLoadedResponse() const noexcept { return current != nullptr; }
+
+    /** For offline renders: waits until every response handed over has been prepared, so the next
+        process() plays the newest. */
+    void waitUntilLoaded();
 
     void process (juce::dsp::AudioBlock<float>& block) noexcept;
 
+    static constexpr double maxResponseSeconds = 10.05; // a room plays at most 10 s of itself
+    static constexpr int headTaps = 128; // direct form: the first level starts at twice its size
+    static constexpr int firstLevelOrder = 6; // 64-sample partitions
+    static constexpr int numLevels = 4; // 64, 256, 1024, 4096
+
+    struct Layout;
+    struct Response;
+
 private:
-    juce::dsp::Convolution convolution;
+    struct Level;
+    struct Request
+    {
+        juce::AudioBuffer<float> samples;
+        double sampleRate;
+    };
+
+    void loaderLoop();
+    void processSegment (const float* const* input, float* const* output, int length) noexcept;
+    void runLevel (Level& level, int64_t now) noexcept;
+    void retireIfDone() noexcept;
+    void freeResponses();
+
+    // Shared with the loader thread, under requestMutex.
+    std::mutex requestMutex;
+    std::condition_variable requestReady, loaderIdle;
+    std::optional<Request> request, lastRequest;
+    std::shared_ptr<const Layout> layout;
+    bool loaderBusy = false, quitting = false;
+    std::thread loader;
+
+    // Handed between the threads without locks.
+    std::atomic<Response*> pending { nullptr }; // prepared, not yet playing
+    std::atomic<Response*> retired { nullptr }; // played out, to be freed by the loader
+
+    // The audio side: sized in prepare().
+    Response* current = nullptr;
+    Response* previous = nullptr; // fading out
+    std::vector<Level> levels;
+    int channels = 0, activeChannels = 0;
+    int historyMask = 0, outputMask = 0;
+    std::vector<AlignedFloats> history, ringing; // per channel: the input, and what is still to play
+    std::vector<float> headInput; // headTaps - 1 samples of the past and one segment
+    float headFade = 1; // 0..1: the head's crossfade from previous to current
+    int64_t now = 0; // samples since the last reset
 };
 } // namespace room

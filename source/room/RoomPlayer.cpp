@@ -108,8 +108,9 @@ void RoomPlayer::process (float* left, float* right, int numSamples, const Contr
         return;
     }
 
-    // A room is loaded, but the convolution plays it only once its engine has been built in the
-    // background and swapped in by process(): until then it runs on, gated to silence.
+    // A room is loaded, but the convolver plays it only once it has been prepared in the
+    // background: until then the path runs on, gated to silence.
+    convolver.takeNewResponse();
     wetGate.setTargetValue (convolver.playsLoadedResponse() ? 1.0f : 0.0f);
     designShelves (c);
 

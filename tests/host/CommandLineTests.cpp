@@ -134,6 +134,46 @@ TEST_F (CommandLine, StateWrittenByStateOutIsReadByStateIn)
     EXPECT_TRUE (file ("from-state.wav").hasIdenticalContentTo (file ("made.wav")));
 }
 
+TEST_F (CommandLine, ARoomRenderIsTheSameEveryTimeAndEachClickRingsUntilTheNext)
+{
+    // A 6 s room and a click every 4 s: every click's reverb is still there when the next comes,
+    // and two renders are the same to the bit.
+    constexpr double rate = 48000.0;
+    juce::Random random (6);
+    juce::AudioBuffer<float> room (1, (int) (6 * rate)), clicks (1, (int) (16 * rate));
+    for (int i = 0; i < room.getNumSamples(); ++i)
+        room.setSample (0, i, std::exp (-6.9f * (float) i / (float) room.getNumSamples()) * (random.nextFloat() - 0.5f));
+    clicks.clear();
+    for (int k = 0; k < 4; ++k)
+        clicks.setSample (0, (int) (4 * k * rate), 0.9f);
+    juce::String error;
+    ASSERT_TRUE (hosting::writeWav (file ("room6.wav"), room, rate, error)) << error;
+    ASSERT_TRUE (hosting::writeWav (file ("clicks.wav"), clicks, rate, error)) << error;
+
+    for (const char* out : { "clicks-1.wav", "clicks-2.wav" })
+    {
+        const auto run = runHost ({ "render", path ("clicks.wav"), path (out), "--room", path ("room6.wav"), "--set",
+            "Mix=100", "--no-tail" });
+        ASSERT_EQ (run.exitCode, 0) << run.output;
+    }
+    EXPECT_TRUE (file ("clicks-1.wav").hasIdenticalContentTo (file ("clicks-2.wav")));
+
+    juce::AudioFormatManager formats;
+    formats.registerBasicFormats();
+    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file ("clicks-1.wav")));
+    ASSERT_NE (reader, nullptr);
+    juce::AudioBuffer<float> wet ((int) reader->numChannels, (int) reader->lengthInSamples);
+    reader->read (&wet, 0, wet.getNumSamples(), 0, true, true);
+    const auto levelDb = [&] (double from, double to)
+    { return juce::Decibels::gainToDecibels (wet.getRMSLevel (0, (int) (from * rate), (int) ((to - from) * rate)), -200.0f); };
+    for (int k = 0; k < 4; ++k)
+    {
+        const double click = 4.0 * k;
+        ASSERT_GT (levelDb (click + 0.05, click + 0.45), -90.0) << "click " << k << " sounds in the room";
+        EXPECT_GT (levelDb (click + 3.5, click + 3.9), levelDb (click + 0.05, click + 0.45) - 50.0) << "click " << k << ": -60 dB over 6 s is -37 dB at 3.7 s";
+    }
+}
+
 TEST_F (CommandLine, HelpPrintsTheUsageAndSucceeds)
 {
     for (const char* help : { "--help", "-h", "help" })

@@ -1,64 +1,258 @@
+// The room convolver, held to JUCE's own convolution (its default construction: uniform
+// partitions, zero latency), and to what a listener hears when a room is reshaped while it rings.
+
 #include "room/Convolver.h"
+
+#include "support/AllocationCounter.h"
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <thread>
 
 namespace
 {
-/** Runs noise through a convolver once its room has arrived from the background loader. */
-std::vector<float> convolve (int headSamples, const juce::AudioBuffer<float>& room, int blockSize)
-{
-    room::Convolver convolver (headSamples);
-    convolver.prepare (48000.0, blockSize, 2);
-    auto response = room;
-    convolver.load (std::move (response), 48000.0);
+constexpr double sessionRate = 48000.0;
 
-    juce::AudioBuffer<float> buffer (1, blockSize);
-    juce::dsp::AudioBlock<float> block (buffer);
-    for (int i = 0; i < 2000 && ! convolver.playsLoadedResponse(); ++i)
+/** Decaying noise, -60 dB over its length, as a room file at its own rate. */
+juce::AudioBuffer<float> decayingNoise (double seconds, double rate, int seed = 4)
+{
+    juce::Random random (seed);
+    const int length = (int) (seconds * rate);
+    juce::AudioBuffer<float> room (1, length);
+    for (int i = 0; i < length; ++i)
+        room.setSample (0, i, std::exp (-6.9f * (float) i / (float) length) * (random.nextFloat() - 0.5f));
+    return room;
+}
+
+/** 0.3 s of stereo noise, then silence until the longest room has rung out. */
+juce::AudioBuffer<float> burstThenSilence (double seconds)
+{
+    juce::Random random (17);
+    juce::AudioBuffer<float> signal (2, (int) ((seconds + 0.5) * sessionRate));
+    signal.clear();
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = 0; i < (int) (0.3 * sessionRate); ++i)
+            signal.setSample (ch, i, random.nextFloat() - 0.5f);
+    return signal;
+}
+
+template <typename Process> void inBlocks (juce::AudioBuffer<float>& audio, int blockSize, Process&& process)
+{
+    for (int start = 0; start < audio.getNumSamples(); start += blockSize)
     {
-        buffer.clear();
-        convolver.process (block);
+        juce::dsp::AudioBlock<float> block (audio.getArrayOfWritePointers(), (size_t) audio.getNumChannels(),
+                                            (size_t) start, (size_t) std::min (blockSize, audio.getNumSamples() - start));
+        process (block);
+    }
+}
+
+/** JUCE's default convolution on the signal, once its room has arrived and its own crossfade is over. */
+juce::AudioBuffer<float> juceReference (const juce::AudioBuffer<float>& room, double roomRate, juce::AudioBuffer<float> signal)
+{
+    constexpr int block = 512;
+    juce::dsp::Convolution convolution;
+    convolution.prepare ({ sessionRate, (juce::uint32) block, 2 });
+    auto response = room;
+    convolution.loadImpulseResponse (std::move (response), roomRate, juce::dsp::Convolution::Stereo::no,
+                                     juce::dsp::Convolution::Trim::no, juce::dsp::Convolution::Normalise::yes);
+    juce::AudioBuffer<float> silence (2, block);
+    for (int i = 0; i < 4000 && convolution.getCurrentIRSize() <= 1; ++i)
+    {
+        silence.clear();
+        juce::dsp::AudioBlock<float> b (silence);
+        convolution.process (juce::dsp::ProcessContextReplacing<float> (b));
         std::this_thread::sleep_for (std::chrono::milliseconds (2));
     }
-    EXPECT_TRUE (convolver.playsLoadedResponse());
-    for (int i = 0; i < 200; ++i) // past the engine's own crossfade from the unit impulse
+    for (int i = 0; i < 100; ++i)
     {
-        buffer.clear();
-        convolver.process (block);
+        silence.clear();
+        juce::dsp::AudioBlock<float> b (silence);
+        convolution.process (juce::dsp::ProcessContextReplacing<float> (b));
     }
-
-    juce::Random random (17);
-    std::vector<float> out;
-    for (int b = 0; b < 200; ++b)
-    {
-        for (int i = 0; i < blockSize; ++i)
-            buffer.setSample (0, i, random.nextFloat() - 0.5f);
-        convolver.process (block);
-        out.insert (out.end(), buffer.getReadPointer (0), buffer.getReadPointer (0) + blockSize);
-    }
-    return out;
+    convolution.reset();
+    inBlocks (signal, block, [&] (auto& b) { convolution.process (juce::dsp::ProcessContextReplacing<float> (b)); });
+    return signal;
 }
+
+juce::AudioBuffer<float> ours (const juce::AudioBuffer<float>& room, double roomRate, juce::AudioBuffer<float> signal, int blockSize)
+{
+    room::Convolver convolver;
+    convolver.prepare (sessionRate, blockSize, 2);
+    auto response = room;
+    convolver.load (std::move (response), roomRate);
+    convolver.waitUntilLoaded();
+    inBlocks (signal, blockSize, [&] (auto& b) { convolver.process (b); });
+    EXPECT_TRUE (convolver.playsLoadedResponse());
+    return signal;
+}
+
+/** The largest difference as dB of the reference's peak. */
+double differenceDb (const juce::AudioBuffer<float>& reference, const juce::AudioBuffer<float>& other)
+{
+    float peak = 0, difference = 0;
+    for (int ch = 0; ch < reference.getNumChannels(); ++ch)
+        for (int i = 0; i < reference.getNumSamples(); ++i)
+        {
+            peak = std::max (peak, std::abs (reference.getSample (ch, i)));
+            difference = std::max (difference, std::abs (reference.getSample (ch, i) - other.getSample (ch, i)));
+        }
+    return 20.0 * std::log10 (std::max (difference, 1.0e-30f) / peak);
+}
+
+struct Agreement
+{
+    double roomSeconds, roomRate;
+    int blockSize;
+};
+
+class ConvolverAgreement : public testing::TestWithParam<Agreement>
+{
+};
 } // namespace
 
-TEST (Convolver, TheNonUniformEngineMatchesJuceDefaultWithinMinus80Db)
+TEST_P (ConvolverAgreement, MatchesJuceDefaultWithinMinus80Db)
 {
-    juce::Random random (4);
-    juce::AudioBuffer<float> room (1, 96000);
-    for (int i = 0; i < room.getNumSamples(); ++i)
-        room.setSample (0, i, std::exp (-(float) i / 9600.0f) * (random.nextFloat() - 0.5f));
+    const auto [seconds, rate, blockSize] = GetParam();
+    const auto room = decayingNoise (seconds, rate);
+    const auto signal = burstThenSilence (seconds);
 
-    for (int blockSize : { 64, 512 })
+    // One reference per room: JUCE's result does not depend on the block size.
+    static std::map<std::pair<double, double>, juce::AudioBuffer<float>> references;
+    auto& reference = references[{ seconds, rate }];
+    if (reference.getNumSamples() == 0)
+        reference = juceReference (room, rate, signal);
+
+    EXPECT_LT (differenceDb (reference, ours (room, rate, signal, blockSize)), -80.0);
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    RoomsRatesAndBlocks, ConvolverAgreement,
+    testing::ValuesIn ([] {
+        std::vector<Agreement> rows;
+        for (double seconds : { 2.0, 10.0 })
+            for (double rate : { 44100.0, 48000.0, 96000.0 })
+                for (int block : { 1, 64, 480, 512, 4096 })
+                    rows.push_back ({ seconds, rate, block });
+        return rows;
+    }()),
+    [] (const auto& info)
     {
-        const auto reference = convolve (0, room, blockSize);
-        const auto ours = convolve (room::Convolver::defaultHeadSamples, room, blockSize);
-        float peak = 0, difference = 0;
-        for (size_t i = 0; i < reference.size(); ++i)
+        return std::to_string ((int) info.param.roomSeconds) + "s_" + std::to_string ((int) info.param.roomRate) + "Hz_block"
+             + std::to_string (info.param.blockSize);
+    });
+
+TEST (Convolver, AMonoBlockPlaysTheRoomOnItsOneChannel)
+{
+    const auto room = decayingNoise (0.5, sessionRate);
+    auto stereo = burstThenSilence (0.5);
+    juce::AudioBuffer<float> mono (1, stereo.getNumSamples());
+    mono.copyFrom (0, 0, stereo, 0, 0, stereo.getNumSamples());
+
+    stereo = ours (room, sessionRate, stereo, 256);
+    mono = ours (room, sessionRate, mono, 256);
+    for (int i = 0; i < mono.getNumSamples(); ++i)
+        ASSERT_EQ (mono.getSample (0, i), stereo.getSample (0, i)) << i;
+}
+
+TEST (Convolver, ARoomReshapedWhileItRingsPlaysWhatWasHeardThroughTheNewRoom)
+{
+    // The input's history does not depend on the room: once the crossfade is over, the output is
+    // exactly what the new room would have made of everything played, also before it arrived.
+    const auto room = decayingNoise (3.0, sessionRate);
+    auto shorter = room;
+    shorter.setSize (1, (int) (2.0 * sessionRate), true);
+    for (int i = 0; i < 19200; ++i) // the last 0.4 s fade out, as a shorter decay cuts a room
+        shorter.setSample (0, shorter.getNumSamples() - 1 - i, shorter.getSample (0, shorter.getNumSamples() - 1 - i) * (float) i / 19200.0f);
+
+    const auto signal = burstThenSilence (3.0);
+    for (const auto& [name, next] : { std::pair { "the same room", room }, std::pair { "a shorter room", shorter } })
+    {
+        room::Convolver convolver;
+        convolver.prepare (sessionRate, 64, 2);
+        auto first = room;
+        convolver.load (std::move (first), sessionRate);
+        convolver.waitUntilLoaded();
+
+        constexpr int swapBlock = 1000; // 1.33 s: a second after the burst ended
+        auto played = signal;
+        int blocks = 0;
+        inBlocks (played, 64, [&] (auto& b)
         {
-            peak = std::max (peak, std::abs (reference[i]));
-            difference = std::max (difference, std::abs (reference[i] - ours[i]));
+            if (blocks++ == swapBlock)
+            {
+                auto again = next;
+                convolver.load (std::move (again), sessionRate);
+                convolver.waitUntilLoaded();
+            }
+            convolver.process (b);
+        });
+
+        // Before: the first room; from two of the largest partitions on: the new one.
+        const int swap = swapBlock * 64, settled = swap + 2 * 4096 + 4096;
+        const auto before = ours (room, sessionRate, signal, 64), after = ours (next, sessionRate, signal, 64);
+        float peak = 0, early = 0, late = 0, lateLevel = 0;
+        for (int i = 0; i < played.getNumSamples(); ++i)
+        {
+            peak = std::max (peak, std::abs (before.getSample (0, i)));
+            if (i < swap)
+                early = std::max (early, std::abs (played.getSample (0, i) - before.getSample (0, i)));
+            if (i >= settled)
+            {
+                late = std::max (late, std::abs (played.getSample (0, i) - after.getSample (0, i)));
+                lateLevel = std::max (lateLevel, std::abs (played.getSample (0, i)));
+            }
         }
-        EXPECT_LT (20.0f * std::log10 (difference / peak), -80.0f) << "block " << blockSize;
+        EXPECT_LT (20.0 * std::log10 (early / peak + 1e-30), -120.0) << name;
+        EXPECT_LT (20.0 * std::log10 (late / peak + 1e-30), -80.0) << name;
+        EXPECT_GT (20.0 * std::log10 (lateLevel / peak), -60.0) << name << ": still ringing";
+    }
+}
+
+TEST (Convolver, ProcessingAndSwappingInRoomsNeverAllocates)
+{
+    if (! AllocationCounter::isAvailable())
+        GTEST_SKIP() << "no allocation counting under a sanitizer";
+
+    room::Convolver convolver;
+    convolver.prepare (sessionRate, 512, 2);
+    auto signal = burstThenSilence (1.0);
+    for (int round = 0; round < 3; ++round)
+    {
+        convolver.load (decayingNoise (1.0 + round, sessionRate, round), sessionRate);
+        convolver.waitUntilLoaded();
+        for (int block : { 1, 64, 512 })
+        {
+            AllocationCounter counter;
+            inBlocks (signal, block, [&] (auto& b) { convolver.process (b); });
+            ASSERT_EQ (counter.count(), 0) << "round " << round << ", block " << block;
+        }
+    }
+}
+
+TEST (Convolver, OnlyTheNewestOfRapidLoadsIsPrepared)
+{
+    room::Convolver convolver;
+    convolver.prepare (sessionRate, 64, 1);
+    for (int i = 0; i < 20; ++i)
+        convolver.load (decayingNoise (0.5, sessionRate, i), sessionRate);
+    convolver.waitUntilLoaded();
+
+    auto newest = decayingNoise (0.5, sessionRate, 19);
+    auto signal = burstThenSilence (0.5);
+    juce::AudioBuffer<float> mono (1, signal.getNumSamples());
+    mono.copyFrom (0, 0, signal, 0, 0, mono.getNumSamples());
+    auto played = mono;
+    inBlocks (played, 64, [&] (auto& b) { convolver.process (b); });
+    EXPECT_LT (differenceDb (ours (newest, sessionRate, mono, 64), played), -120.0);
+}
+
+TEST (Convolver, DestroyedWithALoadUnderWay)
+{
+    for (int i = 0; i < 5; ++i)
+    {
+        room::Convolver convolver;
+        convolver.prepare (sessionRate, 64, 2);
+        convolver.load (decayingNoise (10.0, 96000.0), 96000.0);
     }
 }
