@@ -54,7 +54,6 @@ struct Convolver::Response
         AlignedFloats re, im; // count x (size + 1)
     };
 
-    const Layout* layout = nullptr;
     std::vector<float> head;
     std::vector<Partitions> levels;
 };
@@ -98,7 +97,6 @@ std::unique_ptr<Convolver::Response> prepareResponse (const Convolver::Layout& l
     const int length = std::min (h.getNumSamples(), layout.maxLength);
 
     auto response = std::make_unique<Convolver::Response>();
-    response->layout = &layout;
     response->head.assign ((size_t) Convolver::headTaps, 0.0f);
     std::copy_n (taps, std::min (length, Convolver::headTaps), response->head.begin());
 
@@ -172,7 +170,11 @@ struct Convolver::Level
     }
 };
 
-Convolver::Convolver() : loader ([this] { loaderLoop(); }) {}
+Convolver::Convolver()
+{
+    // Started once every member it touches exists.
+    loader = std::thread ([this] { loaderLoop(); });
+}
 
 Convolver::~Convolver()
 {
