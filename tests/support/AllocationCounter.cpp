@@ -4,8 +4,9 @@
 #include <cstdlib>
 #include <malloc.h>
 
-// Under AddressSanitizer its own allocator has to own every block; the counter stands aside.
-#if defined(__SANITIZE_ADDRESS__)
+// Under AddressSanitizer or ThreadSanitizer the sanitizer's allocator has to own every block; the
+// counter stands aside.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
     #define ZEVERU_COUNT_ALLOCATIONS 0
 #else
     #define ZEVERU_COUNT_ALLOCATIONS 1
