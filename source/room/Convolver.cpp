@@ -154,6 +154,7 @@ struct Convolver::Level
     std::vector<AlignedFloats> sumRe, sumIm; // per response and channel
     AlignedFloats timeIn, spectrum, timeOut;
     int newest = 0; // ring slot of the newest input block
+    int filled = 0; // input blocks since the last reset, up to capacity
     int channels = 0; // of the job
 
     // The job of the input block that ended at jobEnd: forward transforms, multiply-adds in groups
@@ -264,13 +265,11 @@ void Convolver::reset() noexcept
         std::fill_n (b.get(), historyMask + 1, 0.0f);
     for (auto& b : ringing)
         std::fill_n (b.get(), outputMask + 1, 0.0f);
+    // The input spectra are not cleared (megabytes, on the audio thread): blocks from before the
+    // reset are simply never read again.
     for (auto& level : levels)
     {
-        for (size_t c = 0; c < level.inputRe.size(); ++c)
-        {
-            std::fill_n (level.inputRe[c].get(), level.capacity * level.bins, 0.0f);
-            std::fill_n (level.inputIm[c].get(), level.capacity * level.bins, 0.0f);
-        }
+        level.filled = 0;
         level.jobEnd = -1;
         level.unitsDone = level.unitsTotal = 0;
         level.numResponses = 0;
@@ -404,7 +403,7 @@ void Convolver::runLevel (Level& level, int64_t time) noexcept
                 std::fill_n (sumRe, bins, 0.0f);
                 std::fill_n (sumIm, bins, 0.0f);
             }
-            const int last = std::min (parts.count, (group + 1) * groupPartitions);
+            const int last = std::min ({ parts.count, level.filled, (group + 1) * groupPartitions });
             for (int p = group * groupPartitions; p < last; ++p)
             {
                 const int slot = (level.newest - p + level.capacity) % level.capacity;
@@ -462,6 +461,7 @@ void Convolver::runLevel (Level& level, int64_t time) noexcept
     {
         level.jobEnd = time;
         level.newest = (level.newest + 1) % level.capacity;
+        level.filled = std::min (level.filled + 1, level.capacity);
         level.numResponses = 0;
         if (current != nullptr)
         {

@@ -230,6 +230,22 @@ TEST (Convolver, ProcessingAndSwappingInRoomsNeverAllocates)
     }
 }
 
+TEST (Convolver, AResetSilencesWhatWasRinging)
+{
+    room::Convolver convolver;
+    convolver.prepare (sessionRate, 64, 2);
+    convolver.load (decayingNoise (3.0, sessionRate), sessionRate);
+    convolver.waitUntilLoaded();
+    auto burst = burstThenSilence (0.5);
+    inBlocks (burst, 64, [&] (auto& b) { convolver.process (b); });
+
+    convolver.reset();
+    juce::AudioBuffer<float> silence (2, (int) (3.5 * sessionRate));
+    silence.clear();
+    inBlocks (silence, 64, [&] (auto& b) { convolver.process (b); });
+    EXPECT_EQ (silence.getMagnitude (0, silence.getNumSamples()), 0.0f);
+}
+
 TEST (Convolver, OnlyTheNewestOfRapidLoadsIsPrepared)
 {
     room::Convolver convolver;
