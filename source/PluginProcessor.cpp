@@ -360,6 +360,11 @@ std::unique_ptr<juce::XmlElement> readStateXml (const void* data, int sizeInByte
     if (! text.endsWithChar ('>'))
         return nullptr;
 
+    // JUCE's parser loops for ever on a processing instruction followed by text inside an
+    // element. A state we write has none but its leading declaration ('<' in values is escaped).
+    if (text.indexOf (text.startsWith ("<?") ? 2 : 0, "<?") >= 0)
+        return nullptr;
+
     juce::XmlDocument document (text);
     auto xml = document.getDocumentElement();
     return document.getLastParseError().isEmpty() ? std::move (xml) : nullptr;

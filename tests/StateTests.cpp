@@ -242,6 +242,24 @@ TEST (State, TextThatIsNotUtf8IsRefused)
     EXPECT_FLOAT_EQ (plain (p, "mix"), 61.0f) << "valid text still reads";
 }
 
+TEST (State, AProcessingInstructionInsideTheStateIsRefusedNotHungOn)
+{
+    // Found by fuzzing: JUCE's XML parser loops for ever on a processing instruction followed by
+    // text inside an element. A host opening such a project would hang.
+    const juce::String text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?> <STATE layout=\"2\"><?pi x?>) "
+                              "<PARAM id=\"mix\" value=\"61\"/></STATE>";
+    juce::MemoryOutputStream bytes;
+    bytes.writeInt (0x21324356); // "VC2!", little-endian
+    bytes.writeInt ((int) text.getNumBytesAsUTF8());
+    bytes << text;
+    bytes.writeByte (0);
+
+    RoomAudioProcessor p;
+    const auto before = saved (p);
+    restore (p, bytes.getMemoryBlock());
+    EXPECT_EQ (saved (p), before);
+}
+
 TEST (State, NonFiniteValuesFallBackToTheDefaults)
 {
     RoomAudioProcessor p;
