@@ -4,10 +4,36 @@
 
 namespace room
 {
+namespace
+{
+/** Whether a RIFF file's chunks other than the audio promise no more bytes than the file holds.
+    JUCE's WAV reader trusts a metadata chunk's size (found by fuzzing: a "bext" chunk claiming
+    2 GB overflowed its arithmetic). Anything that is not RIFF passes. */
+bool riffChunksFitTheFile (const juce::File& file)
+{
+    juce::FileInputStream in (file);
+    if (! in.openedOk() || in.readInt() != (int) juce::ByteOrder::littleEndianInt ("RIFF"))
+        return true;
+    in.setPosition (12);
+    while (in.getNumBytesRemaining() >= 8)
+    {
+        const auto type = in.readInt();
+        const auto size = (juce::int64) (juce::uint32) in.readInt();
+        if (type != (int) juce::ByteOrder::littleEndianInt ("data") && size > in.getNumBytesRemaining())
+            return false;
+        in.setPosition (in.getPosition() + size + (size & 1));
+    }
+    return true;
+}
+} // namespace
+
 std::optional<LoadedRoom> readRoomFile (const juce::File& file)
 {
     try
     {
+        if (! riffChunksFitTheFile (file))
+            return std::nullopt;
+
         juce::AudioFormatManager formats;
         formats.registerBasicFormats();
         const std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));

@@ -152,3 +152,26 @@ TEST_F (RoomFiles, UnreadableAndHostileFilesGiveNothing)
         for (float x : partial->samples)
             ASSERT_TRUE (std::isfinite (x));
 }
+
+TEST_F (RoomFiles, AMetadataChunkLargerThanTheFileIsRefused)
+{
+    // Found by fuzzing: a "bext" chunk claiming 2 GB sent JUCE's WAV reader into a signed overflow.
+    juce::MemoryBlock bytes;
+    rawWav ("plain.wav", 48000, 4000).loadFileAsData (bytes);
+    const auto withChunk = [&] (const char* name, juce::uint32 claimedSize, int actualSize)
+    {
+        juce::MemoryOutputStream out;
+        out.write (bytes.getData(), 36); // RIFF header and fmt chunk
+        out.write (name, 4);
+        out.writeInt ((int) claimedSize);
+        for (int i = 0; i < actualSize; ++i)
+            out.writeByte (' ');
+        out.write (juce::addBytesToPointer (bytes.getData(), 36), bytes.getSize() - 36);
+        const auto file = folder.getFile().getChildFile (juce::String (name) + juce::String (claimedSize) + ".wav");
+        file.replaceWithData (out.getData(), out.getDataSize());
+        return file;
+    };
+    EXPECT_FALSE (room::readRoomFile (withChunk ("bext", 0x80000180u, 64)).has_value());
+    EXPECT_FALSE (room::readRoomFile (withChunk ("LIST", 100000u, 4)).has_value());
+    EXPECT_TRUE (room::readRoomFile (withChunk ("LIST", 4u, 4)).has_value()) << "an honest chunk reads";
+}
