@@ -50,6 +50,10 @@ std::optional<LoadedRoom> readRoomFile (const juce::File& file)
         const auto formatName = reader->getFormatName();
         if (formatName == "WAV file" || formatName == "AIFF file")
         {
+            // Found by fuzzing: JUCE's AIFF reader divides by the bytes of a frame (zero below 8
+            // bits) and stalls when one frame is larger than its buffer. No room looks like that.
+            if (reader->bitsPerSample < 8 || reader->bitsPerSample > 64 || reader->numChannels > 64)
+                return std::nullopt;
             const auto bytesPerFrame = (long long) reader->numChannels * std::max (1u, reader->bitsPerSample / 8);
             available = std::min (available, file.getSize() / std::max (1LL, bytesPerFrame));
         }

@@ -175,3 +175,18 @@ TEST_F (RoomFiles, AMetadataChunkLargerThanTheFileIsRefused)
     EXPECT_FALSE (room::readRoomFile (withChunk ("LIST", 100000u, 4)).has_value());
     EXPECT_TRUE (room::readRoomFile (withChunk ("LIST", 4u, 4)).has_value()) << "an honest chunk reads";
 }
+
+TEST_F (RoomFiles, AnAiffHeaderWithFramesOfNoBytesIsRefused)
+{
+    // Found by fuzzing: a second COMM chunk left JUCE's AIFF reader dividing by a frame of 0 bytes.
+    const char* found = "Rk9STQAAAO5BSUZGQ09NTQAAABIAAQAAAGAAEEAOu4AAAAAAAABTU04BAAAARAAAAMgAAOMAAAAAAAB1MAAAU1NORAAAAMgAAAAA"
+                        "AAAAAHUw02rVlmTdZAAAANmg239W0N744JVK1dXV1dXVAO5BSUZGQ09NTQAAABIAAQAqAGAAB0AOu4AAAAAAAABTU04BAAAARAAA"
+                        "AMgAAAAAAAAAAHUwAABTU05E8AAAAMgAAAAAAAAEdTDTatWWZN1kAAAA2aDbf1bQ3vjglUrV1dXV1dXV1dXV1dXV1dXV1dXV1dXV"
+                        "1dXV1dXVuOOS5PVAUOeI6EwA/////7k3Wurx6/gvpe3gbf90AU3/gv/V1dXV1dXV1dXV1dXV1dXV1dXV1dXVuOOS5PVAbf90AU3/"
+                        "gv+IAR7/k/+Z";
+    juce::MemoryOutputStream bytes;
+    ASSERT_TRUE (juce::Base64::convertFromBase64 (bytes, found));
+    const auto file = folder.getFile().getChildFile ("no-bytes.aiff");
+    file.replaceWithData (bytes.getData(), bytes.getDataSize());
+    EXPECT_FALSE (room::readRoomFile (file).has_value());
+}
