@@ -32,7 +32,7 @@ public:
     ~Convolver();
 
     /** Sizes everything for responses up to maxResponseSeconds at sampleRate. Allocates; never
-        while process() runs. Responses loaded for another rate are rebuilt by the next load(). */
+        while process() runs. The newest response handed over is prepared again for this rate. */
     void prepare (double sampleRate, int maximumBlockSize, int numChannels);
 
     /** Silences the input history and what is ringing; keeps the response. */
