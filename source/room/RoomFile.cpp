@@ -6,22 +6,37 @@ namespace room
 {
 namespace
 {
-/** Whether a RIFF file's chunks other than the audio promise no more bytes than the file holds.
-    JUCE's WAV reader trusts a metadata chunk's size (found by fuzzing: a "bext" chunk claiming
-    2 GB overflowed its arithmetic). Anything that is not RIFF passes. */
-bool riffChunksFitTheFile (const juce::File& file)
+/** Whether a RIFF (WAV) or AIFF file's chunks other than the audio promise no more bytes than the
+    file holds, and an AIFF comment or marker chunk no more entries than its bytes. JUCE's readers
+    trust both (found by fuzzing: a "bext" chunk claiming 2 GB overflowed the WAV reader's
+    arithmetic; a "COMT" chunk claiming 58,000 notes in a 172-byte file kept the AIFF reader busy
+    for over a second). Anything else passes. */
+bool chunksFitTheFile (const juce::File& file)
 {
+    const auto id = [] (const char* name) { return (int) juce::ByteOrder::littleEndianInt (name); };
     juce::FileInputStream in (file);
-    if (! in.openedOk() || in.readInt() != (int) juce::ByteOrder::littleEndianInt ("RIFF"))
+    if (! in.openedOk())
         return true;
+    const auto magic = in.readInt();
+    const bool riff = magic == id ("RIFF"), aiff = magic == id ("FORM");
+    if (! riff && ! aiff)
+        return true;
+
     in.setPosition (12);
     while (in.getNumBytesRemaining() >= 8)
     {
         const auto type = in.readInt();
-        const auto size = (juce::int64) (juce::uint32) in.readInt();
-        if (type != (int) juce::ByteOrder::littleEndianInt ("data") && size > in.getNumBytesRemaining())
+        const auto size = (juce::int64) (juce::uint32) (riff ? in.readInt() : in.readIntBigEndian());
+        const auto start = in.getPosition();
+        if (type != id (riff ? "data" : "SSND") && size > in.getNumBytesRemaining())
             return false;
-        in.setPosition (in.getPosition() + size + (size & 1));
+
+        // Each note or marker takes at least 8 bytes after the 2-byte count.
+        if (aiff && (type == id ("COMT") || type == id ("MARK")) && size >= 2
+            && 8 * (juce::int64) (juce::uint16) in.readShortBigEndian() > size - 2)
+            return false;
+
+        in.setPosition (start + size + (size & 1));
     }
     return true;
 }
@@ -31,7 +46,7 @@ std::optional<LoadedRoom> readRoomFile (const juce::File& file)
 {
     try
     {
-        if (! riffChunksFitTheFile (file))
+        if (! chunksFitTheFile (file))
             return std::nullopt;
 
         juce::AudioFormatManager formats;

@@ -176,6 +176,33 @@ TEST_F (RoomFiles, AMetadataChunkLargerThanTheFileIsRefused)
     EXPECT_TRUE (room::readRoomFile (withChunk ("LIST", 4u, 4)).has_value()) << "an honest chunk reads";
 }
 
+TEST_F (RoomFiles, AnAiffCommentOrMarkerChunkClaimingMoreEntriesThanItHoldsIsRefused)
+{
+    // Found by fuzzing: a "COMT" chunk claiming 58,000 notes in a few bytes kept JUCE's AIFF
+    // reader busy for over a second, reading notes that are not there.
+    juce::AiffAudioFormat aiff;
+    juce::MemoryBlock bytes;
+    write ("plain.aiff", aiff, 48000.0, 1, 4000, 16).loadFileAsData (bytes);
+    const auto withChunk = [&] (const char* name, juce::uint16 entries, int entryBytes)
+    {
+        juce::MemoryOutputStream out;
+        out.write (bytes.getData(), 12); // FORM header
+        out.write (name, 4);
+        out.writeIntBigEndian (2 + entryBytes);
+        out.writeShortBigEndian ((short) entries);
+        for (int i = 0; i < entryBytes; ++i)
+            out.writeByte (0);
+        out.write (juce::addBytesToPointer (bytes.getData(), 12), bytes.getSize() - 12);
+        const auto file = folder.getFile().getChildFile (juce::String (name) + juce::String (entries) + ".aiff");
+        file.replaceWithData (out.getData(), out.getDataSize());
+        return file;
+    };
+    EXPECT_FALSE (room::readRoomFile (withChunk ("COMT", 58671, 2)).has_value());
+    EXPECT_FALSE (room::readRoomFile (withChunk ("MARK", 65535, 8)).has_value());
+    EXPECT_TRUE (room::readRoomFile (withChunk ("COMT", 1, 8)).has_value()) << "one empty note, honestly told";
+    EXPECT_TRUE (room::readRoomFile (withChunk ("MARK", 0, 0)).has_value());
+}
+
 TEST_F (RoomFiles, AnAiffHeaderWithFramesOfNoBytesIsRefused)
 {
     // Found by fuzzing: a second COMM chunk left JUCE's AIFF reader dividing by a frame of 0 bytes.
