@@ -209,8 +209,8 @@ void IoStage::prepare (double newSampleRate, bool preferTruePeak) noexcept
         std::fill (ring.begin(), ring.end(), 0.0f);
     dryWritePos = 0;
 
-    // Prepared while bypassed: the first block is already dry, with no crossfade.
-    bypassMix = bypassOn() ? 1.0f : 0.0f;
+    takeControls();
+    startAtControls = true;
 
     inWeigher.clearState();
     outWeigher.clearState();
@@ -219,9 +219,15 @@ void IoStage::prepare (double newSampleRate, bool preferTruePeak) noexcept
     inPower = outPower = 0.0;
     matchPrimed = false;
 
+    shownMatchDb.store (0.0f);
+}
+
+void IoStage::takeControls() noexcept
+{
+    // Bypassed from the start: the first block is already dry, with no crossfade.
+    bypassMix = bypassOn() ? 1.0f : 0.0f;
     lastInGain = gainFromDb (readParameter (inGainValue, 0.0f));
     lastOutGain = gainFromDb (readParameter (outGainValue, 0.0f));
-    shownMatchDb.store (0.0f);
 }
 
 float IoStage::dryAt (int channel, int sampleIndex, int latencySamples) const noexcept
@@ -257,6 +263,11 @@ bool IoStage::processInput (juce::AudioBuffer<float>& view, int latencySamples) 
     const int dryChannels = std::min (view.getNumChannels(), 2);
     latencySamples = std::clamp (latencySamples, 0, 32768);
     jassert (numSamples <= ringLength);
+
+    // Some hosts hand over their values with the first block rather than before preparing (every
+    // LV2 host does): the first block starts at them instead of gliding from what preparing saw.
+    if (std::exchange (startAtControls, false))
+        takeControls();
 
     blockStartPos = dryWritePos;
     for (int ch = 0; ch < dryChannels; ++ch)

@@ -106,11 +106,13 @@ public:
 
 private:
     bool bypassOn() const noexcept;
+    void takeControls() noexcept;
     float dryAt (int channel, int sampleIndex, int latencySamples) const noexcept;
     static void applyGainRamp (juce::AudioBuffer<float>& view, float& lastGain, float targetGain) noexcept;
     void trackMatch (double pIn, double pOut, int numSamples) noexcept;
 
     uint32_t blockStartPos = 0;
     double blockInPower = 0;
+    bool startAtControls = false;
 };
 } // namespace family

@@ -28,6 +28,17 @@ struct StageFixture : ::testing::Test
         stage.processOutput (block, 0);
         return true;
     }
+
+    static constexpr int startSamples = 64;
+
+    /** Prepared and playing: a change from here on is a change during play. */
+    void startPlaying (double rate = 48000.0)
+    {
+        stage.prepare (rate, false);
+        juce::AudioBuffer<float> silence (2, startSamples);
+        silence.clear();
+        frame (silence);
+    }
 };
 
 juce::AudioBuffer<float> constant (int channels, int samples, float value)
@@ -72,7 +83,7 @@ Reading take (IoStage::MeterTap& tap)
 
 TEST_F (StageFixture, InputGainRampsOverTheNextBlockThenHolds)
 {
-    stage.prepare (48000.0, false);
+    startPlaying();
     inGainDb = 6.0f;
     const int n = 480;
     const float target = std::pow (10.0f, 0.3f);
@@ -110,7 +121,7 @@ TEST_F (StageFixture, UnityIsBitExactAndMinusOneHundredIsSilence)
 
 TEST_F (StageFixture, BypassCrossfadesInEightMillisecondsThenPlaysTheInputUntouched)
 {
-    stage.prepare (48000.0, false);
+    startPlaying();
     bypass = 1.0f;
 
     // 8 ms at 48 kHz: the fade needs 384 steps (one more where float rounding leaves it a hair short).
@@ -127,8 +138,8 @@ TEST_F (StageFixture, BypassCrossfadesInEightMillisecondsThenPlaysTheInputUntouc
     for (int ch = 0; ch < 2; ++ch)
         for (int i = 0; i < 512; ++i)
             ASSERT_EQ (dry.getSample (ch, i), input.getSample (ch, i));
-    EXPECT_EQ (take (stage.inTap).samples, 384 + 1 + 512);
-    EXPECT_EQ (take (stage.outTap).samples, 384 + 1 + 512);
+    EXPECT_EQ (take (stage.inTap).samples, startSamples + 384 + 1 + 512);
+    EXPECT_EQ (take (stage.outTap).samples, startSamples + 384 + 1 + 512);
 
     // Released: the product runs again and takes over within 8 ms.
     bypass = 0.0f;
@@ -150,6 +161,27 @@ TEST_F (StageFixture, PreparedWhileBypassedTheFirstBlockIsDry)
     EXPECT_FALSE (frame (block));
     for (int i = 0; i < 64; ++i)
         ASSERT_EQ (block.getSample (0, i), input.getSample (0, i));
+}
+
+TEST_F (StageFixture, ValuesThatArriveWithTheFirstBlockHoldFromItsFirstSample)
+{
+    // An LV2 host sends its values with the first block, after preparing.
+    stage.prepare (48000.0, false);
+    inGainDb = 6.0f;
+    outGainDb = -12.0f;
+    const auto input = noise (2, 256);
+    auto block = input;
+    ASSERT_TRUE (frame (block));
+    const float gain = std::pow (10.0f, -6.0f / 20.0f);
+    for (int i = 0; i < 256; ++i)
+        ASSERT_NEAR (block.getSample (0, i), -gain * input.getSample (0, i), 1e-6f) << i;
+
+    stage.prepare (48000.0, false);
+    bypass = 1.0f;
+    block = input;
+    EXPECT_FALSE (frame (block));
+    for (int i = 0; i < 256; ++i)
+        ASSERT_EQ (block.getSample (1, i), input.getSample (1, i));
 }
 
 // ITU-R BS.1770-4, tables 1 and 2 (48 kHz).
