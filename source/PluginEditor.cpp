@@ -3,6 +3,7 @@
 #include "ParameterIds.h"
 #include "PluginProcessor.h"
 #include "room/RoomFile.h"
+#include "room/Spec.h"
 
 juce::String secondsText (double seconds)
 {
@@ -83,7 +84,6 @@ const Knob knobTable[RoomAudioProcessorEditor::numKnobs] {
     { ids::mix, "Mix", 25.0, valueText::percent, "How much reverb is mixed in with the original sound.", nullptr },
 };
 
-constexpr int roomFileSpace = 4;
 
 // What the view emphasises for a touched knob (Bass and Highs: nothing).
 constexpr int knobHighlight[RoomAudioProcessorEditor::numKnobs] { 1, 2, 3, 4, 0, 0, 7, 8 };
@@ -339,7 +339,7 @@ void RoomAudioProcessorEditor::timerCallback()
     view.roomSeconds = room != nullptr ? room->seconds() : 0.0;
     view.repaint();
 
-    if (const bool isFile = view.space == roomFileSpace; isFile != roomFileShown)
+    if (const bool isFile = view.space == room::roomFileSpace; isFile != roomFileShown)
     {
         roomFileShown = isFile;
         loadButton.setVisible (isFile);

@@ -5,11 +5,11 @@
 #include "family/ScalingEditor.h"
 #include "room/RoomShape.h"
 #include "room/RoomText.h"
+#include "room/Spec.h"
 
 namespace
 {
 constexpr int parameterVersion = 1;
-constexpr int roomFileSpace = 4;
 constexpr int stateLayout = 2; // five spaces; states without it come from before "Room file" moved to index 4
 
 juce::ParameterID pid (const char* id)
@@ -219,7 +219,7 @@ void RoomAudioProcessor::processMain (juce::AudioBuffer<float>& buffer, juce::Mi
         return;
 
     const auto controls = readControls();
-    const bool roomFile = std::lround (controls.space) == roomFileSpace;
+    const bool roomFile = std::lround (controls.space) == room::roomFileSpace;
     float* right = channels == 2 ? buffer.getWritePointer (1) : nullptr;
 
     if (roomFile)

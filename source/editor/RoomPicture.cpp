@@ -4,14 +4,14 @@
 
 namespace
 {
-constexpr int roomFileSpace = 4, plateSpace = 3;
+constexpr int plateSpace = 3;
 }
 
 RoomPicture::RoomPicture (const RoomAudioProcessorEditor::RoomView& v)
     : view (v)
     , width ((float) v.getWidth())
     , height ((float) v.getHeight())
-    , roomFile (v.space == roomFileSpace)
+    , roomFile (v.space == room::roomFileSpace)
     , sizeScale (room::sizeFactor (v.size))
     , roomLength (v.roomSeconds * sizeScale)
     , played (roomFile ? std::min ((double) v.decay, roomLength) : (double) v.decay)

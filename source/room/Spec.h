@@ -23,6 +23,8 @@ struct Spec
 };
 
 inline constexpr int numSpaces = 4;
+/** The "space" choice that plays a loaded room: the one after the algorithmic spaces. */
+inline constexpr int roomFileSpace = numSpaces;
 
 /** The record of a space index, clamped to 0..3: "Room file" (4) reads as "Plate". */
 const Spec& spec (int space);
