@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Sets everything up, builds the plug-in in Release, installs it into ~/.vst3 (and the command-line
-# host into ~/.local/bin) and renders a demo through it with the command-line host into out/.
+# Sets everything up, builds the plug-in in Release, installs it into ~/.vst3 and ~/.lv2 (and the
+# command-line host into ~/.local/bin) and renders a demo through it with the command-line host into out/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -13,6 +13,14 @@ mkdir -p "$HOME/.vst3"
 rm -rf "$HOME/.vst3/VE Zeveru.vst3"
 cp -R "$bundle" "$HOME/.vst3/"
 echo "installed $HOME/.vst3/VE Zeveru.vst3"
+
+lv2_bundle="$build_dir/Zeveru_artefacts/Release/LV2/VE Zeveru.lv2"
+if [ -d "$lv2_bundle" ]; then
+    mkdir -p "$HOME/.lv2"
+    rm -rf "$HOME/.lv2/VE Zeveru.lv2"
+    cp -R "$lv2_bundle" "$HOME/.lv2/"
+    echo "installed $HOME/.lv2/VE Zeveru.lv2"
+fi
 
 # The command-line host goes on the user's PATH, as the README's examples use it.
 mkdir -p "$HOME/.local/bin"

@@ -9,6 +9,7 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     fonts-inter
     xvfb xauth
+    lilv-utils
     clang libclang-rt-14-dev
 )
 

@@ -1,31 +1,16 @@
-#include "hosting/PluginHost.h"
+#include "support/Hosted.h"
 
 #include <gtest/gtest.h>
 
-#include <thread>
-
 namespace
 {
-constexpr double sampleRate = 48000.0;
-constexpr int blockSize = 512;
+constexpr double sampleRate = test::hostRate;
+constexpr int blockSize = test::hostBlock;
+using test::noise;
 
 hosting::Loaded loadPlugin()
 {
-    juce::String error;
-    auto loaded = hosting::load (juce::File (ZEVERU_VST3_BUNDLE), sampleRate, blockSize, error);
-    if (! loaded)
-        throw std::runtime_error (error.toStdString());
-    return std::move (*loaded);
-}
-
-juce::AudioBuffer<float> noise (int channels, int samples)
-{
-    juce::Random random (3);
-    juce::AudioBuffer<float> buffer (channels, samples);
-    for (int ch = 0; ch < channels; ++ch)
-        for (int i = 0; i < samples; ++i)
-            buffer.setSample (ch, i, 0.5f * (random.nextFloat() - 0.5f));
-    return buffer;
+    return test::loadVst3();
 }
 
 void setOrFail (juce::AudioPluginInstance& plugin, const char* name, const char* value)
@@ -197,54 +182,34 @@ TEST (HostedPlugin, ProducesFiniteAudioAtEveryRateAndOddBlockSizes)
 TEST (HostedPlugin, AProjectWithARoomPlaysTheSameInASecondInstance)
 {
     juce::TemporaryFile roomFile (".wav");
-    juce::AudioBuffer<float> room (1, 24000);
-    juce::Random random (12);
-    for (int i = 0; i < room.getNumSamples(); ++i)
-        room.setSample (0, i, std::exp (-(float) i / 4000.0f) * (random.nextFloat() - 0.5f));
+    test::writeRoomFile (roomFile.getFile());
     juce::String error;
-    ASSERT_TRUE (hosting::writeWav (roomFile.getFile(), room, sampleRate, error)) << error;
-
-    // The room's drift is a slow sine whose phase depends on how long an instance has run: hold it still.
-    const auto settle = [] (juce::AudioPluginInstance& plugin)
-    {
-        plugin.prepareToPlay (sampleRate, blockSize);
-        for (int i = 0; i < 200; ++i) // the convolution prepares the room in the background
-        {
-            juce::AudioBuffer<float> silence (2, blockSize);
-            silence.clear();
-            hosting::processInBlocks (plugin, silence, blockSize);
-            std::this_thread::sleep_for (std::chrono::milliseconds (3));
-        }
-    };
 
     auto first = loadPlugin();
     ASSERT_TRUE (hosting::loadRoom (*first.instance, roomFile.getFile(), error)) << error;
+    // The room's drift is a slow sine whose phase depends on how long an instance has run: hold it still.
     setOrFail (*first.instance, "Mod", "0");
     setOrFail (*first.instance, "Mix", "60");
-    settle (*first.instance);
+    test::settle (*first.instance);
     EXPECT_EQ (hosting::findParameter (*first.instance, "Space")->getCurrentValueAsText(), "Room file");
 
     juce::MemoryBlock state;
     first.instance->getStateInformation (state);
     auto second = loadPlugin();
     second.instance->setStateInformation (state.getData(), (int) state.getSize());
-    settle (*second.instance);
+    test::settle (*second.instance);
 
     const auto input = noise (2, 20 * blockSize);
     auto a = input, b = input;
     hosting::processInBlocks (*first.instance, a, blockSize);
     hosting::processInBlocks (*second.instance, b, blockSize);
 
-    float peak = 0, difference = 0, wet = 0;
+    float wet = 0;
     for (int ch = 0; ch < 2; ++ch)
         for (int i = 0; i < input.getNumSamples(); ++i)
-        {
-            peak = std::max (peak, std::abs (a.getSample (ch, i)));
-            difference = std::max (difference, std::abs (a.getSample (ch, i) - b.getSample (ch, i)));
             wet = std::max (wet, std::abs (a.getSample (ch, i) - input.getSample (ch, i)));
-        }
     EXPECT_GT (wet, 0.01f) << "the room plays";
-    EXPECT_LT (20.0f * std::log10 (std::max (difference, 1e-30f) / peak), -100.0f);
+    EXPECT_LT (test::differenceDb (a, b), -100.0f);
 }
 
 // A corrupt automation lane, a script or a buggy host can hand any parameter a normalised value

@@ -4,6 +4,7 @@
 #include "room/RoomFile.h"
 #include "room/RoomShape.h"
 #include "room/RoomText.h"
+#include "room/Spec.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -29,21 +30,17 @@ juce::String busesText (juce::AudioPluginInstance& plugin, bool isInput)
 }
 } // namespace
 
-std::optional<Loaded> load (const juce::File& bundle, double sampleRate, int blockSize, juce::String& error)
+namespace
 {
-    if (! bundle.exists())
-    {
-        error = "no plug-in at " + bundle.getFullPathName();
-        return std::nullopt;
-    }
-
-    juce::VST3PluginFormat format;
+std::optional<Loaded> instantiate (juce::AudioPluginFormat& format, const juce::String& fileOrIdentifier,
+                                   const juce::File& bundle, double sampleRate, int blockSize, juce::String& error)
+{
     juce::OwnedArray<juce::PluginDescription> types;
-    format.findAllTypesForFile (types, bundle.getFullPathName());
+    format.findAllTypesForFile (types, fileOrIdentifier);
 
     if (types.isEmpty())
     {
-        error = "no VST3 plug-in found in " + bundle.getFullPathName();
+        error = "no " + format.getName() + " plug-in found in " + bundle.getFullPathName();
         return std::nullopt;
     }
 
@@ -59,6 +56,34 @@ std::optional<Loaded> load (const juce::File& bundle, double sampleRate, int blo
     }
     return loaded;
 }
+} // namespace
+
+std::optional<Loaded> load (const juce::File& bundle, double sampleRate, int blockSize, juce::String& error)
+{
+    if (! bundle.exists())
+    {
+        error = "no plug-in at " + bundle.getFullPathName();
+        return std::nullopt;
+    }
+    juce::VST3PluginFormat format;
+    return instantiate (format, bundle.getFullPathName(), bundle, sampleRate, blockSize, error);
+}
+
+#if JUCE_PLUGINHOST_LV2
+std::optional<Loaded> loadLv2 (const juce::File& bundle, const juce::String& uri, double sampleRate, int blockSize,
+                               juce::String& error)
+{
+    if (! bundle.isDirectory())
+    {
+        error = "no plug-in at " + bundle.getFullPathName();
+        return std::nullopt;
+    }
+    // The instance keeps what it needs of the format's lilv world.
+    juce::LV2PluginFormat format;
+    format.searchPathsForPlugins (juce::FileSearchPath (bundle.getParentDirectory().getFullPathName()), false, false);
+    return instantiate (format, uri, bundle, sampleRate, blockSize, error);
+}
+#endif
 
 juce::AudioProcessorParameter* findParameter (juce::AudioPluginInstance& plugin, const juce::String& name)
 {
@@ -172,56 +197,92 @@ juce::String describe (const Loaded& loaded)
 
 namespace
 {
-/** What JUCE's VST3 hosting keeps: the plug-in's own chunk, base-64, in the "IComponent" element
-    of a "VST3PluginState", with the VST3 wrapper's private data after the chunk. */
+/** The plug-in's own state inside what a host keeps, and how to put an edited one back. */
 struct HostState
 {
-    std::unique_ptr<juce::XmlElement> wrapper;
-    juce::XmlElement* component = nullptr;
-    juce::MemoryBlock componentState;
-    size_t chunkSize = 0;
-    std::unique_ptr<juce::XmlElement> pluginXml;
-
-    explicit HostState (const juce::MemoryBlock& hostState)
-        : wrapper (juce::AudioProcessor::getXmlFromBinary (hostState.getData(), (int) hostState.getSize()))
-    {
-        component = wrapper != nullptr ? wrapper->getChildByName ("IComponent") : nullptr;
-        if (component == nullptr || ! componentState.fromBase64Encoding (component->getAllSubText().trim())
-            || componentState.getSize() < 9)
-            return;
-
-        chunkSize = 8 + (size_t) juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (componentState.getData(), 4)) + 1;
-        if (chunkSize <= componentState.getSize())
-            pluginXml = juce::AudioProcessor::getXmlFromBinary (componentState.getData(), (int) componentState.getSize());
-    }
+    std::unique_ptr<juce::XmlElement> pluginXml; // null where the host state holds none of ours
+    std::function<juce::MemoryBlock (const juce::MemoryBlock& chunk)> withChunk;
 };
+
+/** JUCE's VST3 hosting keeps the plug-in's chunk, base-64, in the "IComponent" element of a
+    "VST3PluginState", with the VST3 wrapper's private data after the chunk. */
+HostState readVst3State (const juce::MemoryBlock& hostState)
+{
+    std::shared_ptr<juce::XmlElement> wrapper (
+        juce::AudioProcessor::getXmlFromBinary (hostState.getData(), (int) hostState.getSize()));
+    auto* component = wrapper != nullptr ? wrapper->getChildByName ("IComponent") : nullptr;
+    juce::MemoryBlock componentState;
+    if (component == nullptr || ! componentState.fromBase64Encoding (component->getAllSubText().trim())
+        || componentState.getSize() < 9)
+        return {};
+
+    const auto chunkSize = 8 + (size_t) juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (componentState.getData(), 4)) + 1;
+    if (chunkSize > componentState.getSize())
+        return {};
+
+    HostState state;
+    state.pluginXml = juce::AudioProcessor::getXmlFromBinary (componentState.getData(), (int) componentState.getSize());
+    state.withChunk = [wrapper, component, componentState, chunkSize] (const juce::MemoryBlock& chunk)
+    {
+        auto edited = chunk;
+        edited.append (juce::addBytesToPointer (componentState.getData(), chunkSize), componentState.getSize() - chunkSize);
+        component->deleteAllTextElements();
+        component->addTextElement (edited.toBase64Encoding());
+        juce::MemoryBlock result;
+        juce::AudioProcessor::copyXmlToBinary (*wrapper, result);
+        return result;
+    };
+    return state;
+}
+
+/** lilv keeps an LV2 plug-in's state as a Turtle preset; JUCE's LV2 wrapper stores the chunk in
+    it as one string property, "<uri>:StateString", in JUCE's base-64 (which has no quote in it). */
+HostState readLv2State (const juce::MemoryBlock& hostState)
+{
+    const auto text = hostState.toString();
+    const juce::String property (":StateString> \"");
+    const int begin = text.indexOf (property);
+    const int end = begin < 0 ? -1 : text.indexOfChar (begin + property.length(), '"');
+    juce::MemoryBlock chunk;
+    if (end < 0 || ! chunk.fromBase64Encoding (text.substring (begin + property.length(), end)))
+        return {};
+
+    HostState state;
+    state.pluginXml = juce::AudioProcessor::getXmlFromBinary (chunk.getData(), (int) chunk.getSize());
+    state.withChunk = [text, from = begin + property.length(), end] (const juce::MemoryBlock& edited)
+    {
+        const auto result = text.replaceSection (from, end - from, edited.toBase64Encoding());
+        return juce::MemoryBlock (result.toRawUTF8(), result.getNumBytesAsUTF8());
+    };
+    return state;
+}
+
+bool holdsPluginState (const HostState& state)
+{
+    return state.pluginXml != nullptr && state.pluginXml->getTagName().equalsIgnoreCase ("STATE");
+}
 } // namespace
 
 bool isPluginState (const juce::MemoryBlock& hostState)
 {
-    const HostState state (hostState);
-    return state.pluginXml != nullptr && state.pluginXml->getTagName().equalsIgnoreCase ("STATE");
+    return holdsPluginState (readVst3State (hostState));
 }
 
 bool editPluginState (juce::AudioPluginInstance& plugin, const std::function<void (juce::XmlElement&)>& edit)
 {
     juce::MemoryBlock hostState;
     plugin.getStateInformation (hostState);
-    HostState state (hostState);
-    if (state.pluginXml == nullptr)
+    auto state = readVst3State (hostState);
+    if (! holdsPluginState (state))
+        state = readLv2State (hostState);
+    if (! holdsPluginState (state))
         return false;
 
     edit (*state.pluginXml);
-    juce::MemoryBlock edited;
-    juce::AudioProcessor::copyXmlToBinary (*state.pluginXml, edited);
-    edited.append (juce::addBytesToPointer (state.componentState.getData(), state.chunkSize),
-                   state.componentState.getSize() - state.chunkSize);
-
-    state.component->deleteAllTextElements();
-    state.component->addTextElement (edited.toBase64Encoding());
-    juce::MemoryBlock newHostState;
-    juce::AudioProcessor::copyXmlToBinary (*state.wrapper, newHostState);
-    plugin.setStateInformation (newHostState.getData(), (int) newHostState.getSize());
+    juce::MemoryBlock chunk;
+    juce::AudioProcessor::copyXmlToBinary (*state.pluginXml, chunk);
+    const auto edited = state.withChunk (chunk);
+    plugin.setStateInformation (edited.getData(), (int) edited.getSize());
     return true;
 }
 
@@ -236,22 +297,29 @@ bool loadRoom (juce::AudioPluginInstance& plugin, const juce::File& roomFile, ju
     }
     room::normaliseRoom (room->samples);
 
+    // "Space" and "Decay" change in the state itself, in plain units, as the room arrives: a
+    // format whose host names choices differently (or not at all) sets the same values.
     const bool edited = editPluginState (plugin, [&room] (juce::XmlElement& xml)
     {
         xml.setAttribute ("roomData", room::encodeRoomText (room->samples));
         xml.setAttribute ("roomSr", room->sampleRate);
         xml.setAttribute ("roomName", room->name);
+
+        const auto param = [&xml] (const char* id)
+        {
+            auto* child = xml.getChildByAttribute ("id", id);
+            if (child == nullptr)
+                child = xml.createNewChildElement ("PARAM");
+            child->setAttribute ("id", id);
+            return child;
+        };
+        const float size = (float) param ("size")->getDoubleAttribute ("value", 50.0);
+        param ("space")->setAttribute ("value", room::roomFileSpace);
+        param ("decay")->setAttribute ("value", room::roomDecaySeconds (room->samples.size(), room->sampleRate, size));
     });
     if (! edited)
-    {
         error = "the plug-in's state is not one a room can be added to";
-        return false;
-    }
-
-    auto* size = findParameter (plugin, "Size");
-    const float sizeValue = size != nullptr ? size->getText (size->getValue(), 32).getFloatValue() : 50.0f;
-    const auto decay = room::roomDecaySeconds (room->samples.size(), room->sampleRate, sizeValue);
-    return setParameter (plugin, "Space", "Room file", error) && setParameter (plugin, "Decay", juce::String (decay, 2), error);
+    return edited;
 }
 
 bool useChannels (juce::AudioPluginInstance& plugin, int numChannels)

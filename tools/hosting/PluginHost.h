@@ -19,6 +19,13 @@ struct Loaded
 /** Loads the first plug-in of a .vst3 bundle, or returns the reason it could not. */
 std::optional<Loaded> load (const juce::File& bundle, double sampleRate, int blockSize, juce::String& error);
 
+#if JUCE_PLUGINHOST_LV2
+/** Loads the plug-in with this URI from an .lv2 bundle through lilv, as Linux hosts do. lilv takes
+    the first bundle it finds with a URI, and it looks in ~/.lv2 before this bundle's folder. */
+std::optional<Loaded> loadLv2 (const juce::File& bundle, const juce::String& uri, double sampleRate, int blockSize,
+                               juce::String& error);
+#endif
+
 /** A hosted VST3 shows names, not our string IDs: parameters are found by name. */
 juce::AudioProcessorParameter* findParameter (juce::AudioPluginInstance& plugin, const juce::String& name);
 
@@ -28,13 +35,13 @@ juce::AudioProcessorParameter* findParameter (juce::AudioPluginInstance& plugin,
 bool setParameter (juce::AudioPluginInstance& plugin, const juce::String& name, const juce::String& plainText,
                    juce::String& error, juce::String* warning = nullptr);
 
-/** Whether a state kept by a host (as --state-out writes it) holds this plug-in family's state. */
+/** Whether a state kept by a VST3 host (as --state-out writes it) holds this plug-in family's state. */
 bool isPluginState (const juce::MemoryBlock& hostState);
 
 /** Identity, buses, tail, latency and every parameter, one per line. */
 juce::String describe (const Loaded& loaded);
 
-/** Edits the plug-in's own state XML inside what the VST3 host keeps, and hands it back. */
+/** Edits the plug-in's own state XML inside what the host keeps (VST3 or LV2), and hands it back. */
 bool editPluginState (juce::AudioPluginInstance& plugin, const std::function<void (juce::XmlElement&)>& edit);
 
 /** Puts a room file into the plug-in the way a project carries one: inside its state. Sets "Space"

@@ -1,0 +1,207 @@
+// The built LV2 bundle, loaded through lilv as Linux hosts load it, against the VST3 of the same
+// code: what a user sees of it and what it plays must not depend on the format.
+
+#include "support/Hosted.h"
+
+#include <gtest/gtest.h>
+
+#if JUCE_PLUGINHOST_LV2
+
+namespace
+{
+hosting::Loaded loadLv2()
+{
+    juce::String error;
+    auto loaded = hosting::loadLv2 (juce::File (ZEVERU_LV2_BUNDLE), ZEVERU_LV2_URI, test::hostRate, test::hostBlock, error);
+    if (! loaded)
+        throw std::runtime_error (error.toStdString());
+    return std::move (*loaded);
+}
+
+/** The plug-in's own parameters: an LV2 host adds a switch for the "enabled" port, which JUCE's
+    wrapper ties to the plug-in's bypass. */
+std::vector<juce::AudioProcessorParameter*> ownParameters (juce::AudioPluginInstance& plugin)
+{
+    std::vector<juce::AudioProcessorParameter*> own;
+    for (auto* p : plugin.getParameters())
+        if (auto* hosted = dynamic_cast<juce::HostedAudioProcessorParameter*> (p);
+            hosted == nullptr || hosted->getParameterID() != "sym:enabled")
+            own.push_back (p);
+    return own;
+}
+
+juce::AudioProcessorParameter& parameter (juce::AudioPluginInstance& plugin, const juce::String& name)
+{
+    for (auto* p : ownParameters (plugin))
+        if (p->getName (64) == name)
+            return *p;
+    throw std::runtime_error ("no parameter " + name.toStdString());
+}
+
+/** A plain value (a choice's index) through the normalised value a host sends: a VST3 host
+    reaches it through the plug-in's own text, an LV2 host by the declared range. "Bypass" is the
+    host's own switch, which in LV2 is the "enabled" port. */
+void setPlain (juce::AudioPluginInstance& plugin, const juce::String& name, float plain)
+{
+    auto& p = name == "Bypass" ? *plugin.getBypassParameter() : parameter (plugin, name);
+    if (p.isDiscrete())
+        p.setValueNotifyingHost (plain / (float) (p.getNumSteps() - 1));
+    else
+        p.setValueNotifyingHost (p.getValueForText (juce::String (plain)));
+}
+
+float plainText (const juce::AudioProcessorParameter& p, float normalised)
+{
+    return p.getText (normalised, 32).getFloatValue();
+}
+} // namespace
+
+TEST (Lv2Plugin, IsFoundWithTheIdentityAndBusesOfTheVst3)
+{
+    const auto lv2 = loadLv2();
+    EXPECT_EQ (lv2.description.pluginFormatName, "LV2");
+    EXPECT_EQ (lv2.description.name, "VE Zeveru");
+    EXPECT_EQ (lv2.description.manufacturerName, "Tessaly");
+    EXPECT_FALSE (lv2.description.isInstrument);
+    EXPECT_EQ (lv2.instance->getMainBusNumInputChannels(), 2);
+    EXPECT_EQ (lv2.instance->getMainBusNumOutputChannels(), 2);
+    EXPECT_EQ (lv2.instance->getLatencySamples(), 0);
+    EXPECT_NE (lv2.instance->getBypassParameter(), nullptr);
+}
+
+TEST (Lv2Plugin, OffersTheParametersAVst3HostShows)
+{
+    const auto vst3 = test::loadVst3();
+    const auto lv2 = loadLv2();
+    const auto expected = vst3.instance->getParameters();
+    ASSERT_EQ (ownParameters (*lv2.instance).size(), (size_t) expected.size());
+
+    for (auto* shown : expected)
+    {
+        const auto name = shown->getName (64);
+        SCOPED_TRACE (name);
+        auto& offered = parameter (*lv2.instance, name);
+        EXPECT_EQ (offered.isDiscrete(), shown->isDiscrete());
+        if (shown->isDiscrete())
+        {
+            EXPECT_EQ (offered.getNumSteps(), shown->getNumSteps());
+            EXPECT_EQ (offered.getDefaultValue(), shown->getDefaultValue());
+        }
+        else
+        {
+            // The same range and default in plain units; LV2 has no skew, so the normalised
+            // values differ, and no step, so a host shows what it was sent.
+            EXPECT_FLOAT_EQ (plainText (offered, 0.0f), plainText (*shown, 0.0f));
+            EXPECT_FLOAT_EQ (plainText (offered, 1.0f), plainText (*shown, 1.0f));
+            EXPECT_NEAR (plainText (offered, offered.getDefaultValue()), plainText (*shown, shown->getDefaultValue()), 1e-4f);
+        }
+    }
+}
+
+TEST (Lv2Plugin, NamesEachChoiceAsTheVst3Does)
+{
+#if JUCE_MAJOR_VERSION < 8
+    GTEST_SKIP() << "JUCE 7's LV2 wrapper writes a choice's scale points at normalised values "
+                    "(\"Chamber\" at 0.25 of 0..4); JUCE 8's, which the product ships with, writes the indexes";
+#endif
+    const auto vst3 = test::loadVst3();
+    const auto lv2 = loadLv2();
+    for (auto* shown : vst3.instance->getParameters())
+    {
+        if (! shown->isDiscrete())
+            continue;
+        auto& offered = parameter (*lv2.instance, shown->getName (64));
+        for (int i = 0; i < shown->getNumSteps(); ++i)
+        {
+            const float value = (float) i / (float) (shown->getNumSteps() - 1);
+            EXPECT_EQ (offered.getText (value, 32), shown->getText (value, 32)) << shown->getName (64);
+        }
+    }
+}
+
+// Settings as a host sends them once playing has begun, played through both formats.
+struct Setting
+{
+    const char* name;
+    std::vector<std::pair<const char*, float>> values;
+};
+
+void PrintTo (const Setting& setting, std::ostream* out)
+{
+    *out << setting.name;
+}
+
+class Lv2Render : public testing::TestWithParam<Setting>
+{
+};
+
+TEST_P (Lv2Render, PlaysWhatTheVst3Plays)
+{
+    const auto render = [] (hosting::Loaded loaded)
+    {
+        auto& plugin = *loaded.instance;
+        plugin.prepareToPlay (test::hostRate, test::hostBlock);
+        for (const auto& [name, plain] : GetParam().values)
+            setPlain (plugin, name, plain);
+
+        auto audio = test::noise (2, (int) test::hostRate);
+        for (int ch = 0; ch < 2; ++ch) // a burst, then the tail
+            audio.applyGainRamp (ch, 0, audio.getNumSamples(), 1.0f, 0.0f);
+        hosting::processInBlocks (plugin, audio, test::hostBlock);
+        return audio;
+    };
+
+    const auto vst3 = render (test::loadVst3());
+    const auto lv2 = render (loadLv2());
+    EXPECT_LT (test::differenceDb (vst3, lv2), -100.0f);
+}
+
+INSTANTIATE_TEST_SUITE_P (Settings, Lv2Render,
+    testing::Values (Setting { "Defaults", {} },
+                     Setting { "LongWetHall", { { "Space", 2.0f }, { "Decay", 4.5f }, { "Pre-delay", 35.0f }, { "Mix", 60.0f } } },
+                     Setting { "DarkPlateWithPostEq",
+                               { { "Space", 3.0f }, { "Send EQ", 4.0f }, { "Send EQ Position", 1.0f }, { "Bass", -40.0f },
+                                 { "Highs", 80.0f }, { "Output Gain", -6.5f } } },
+                     Setting { "Bypassed", { { "Bypass", 1.0f } } },
+                     Setting { "Gains", { { "Input Gain", 7.5f }, { "Output Gain", -6.5f } } }),
+    [] (const auto& info) { return std::string (info.param.name); });
+
+TEST (Lv2Plugin, AProjectWithARoomReopensWithIt)
+{
+    juce::TemporaryFile roomFile (".wav");
+    test::writeRoomFile (roomFile.getFile());
+
+    auto first = loadLv2();
+    juce::String error;
+    ASSERT_TRUE (hosting::loadRoom (*first.instance, roomFile.getFile(), error)) << error;
+    setPlain (*first.instance, "Mod", 0.0f); // holds the room's drift still, whatever each instance has played
+    setPlain (*first.instance, "Mix", 60.0f);
+    test::settle (*first.instance);
+
+    // What an LV2 host keeps in its project: lilv's preset text, read back into a new instance.
+    juce::MemoryBlock project;
+    first.instance->getStateInformation (project);
+    EXPECT_TRUE (project.toString().contains ("pset:Preset"));
+    auto second = loadLv2();
+    second.instance->setStateInformation (project.getData(), (int) project.getSize());
+    test::settle (*second.instance);
+
+    juce::String roomName;
+    ASSERT_TRUE (hosting::editPluginState (*second.instance, [&] (juce::XmlElement& xml) { roomName = xml.getStringAttribute ("roomName"); }));
+    EXPECT_EQ (roomName, roomFile.getFile().getFileNameWithoutExtension());
+    EXPECT_EQ (parameter (*second.instance, "Space").getValue(), 1.0f) << "the last choice, \"Room file\"";
+
+    const auto input = test::noise (2, 20 * test::hostBlock);
+    auto a = input, b = input;
+    hosting::processInBlocks (*first.instance, a, test::hostBlock);
+    hosting::processInBlocks (*second.instance, b, test::hostBlock);
+
+    float wet = 0.0f;
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = 0; i < input.getNumSamples(); ++i)
+            wet = std::max (wet, std::abs (a.getSample (ch, i) - input.getSample (ch, i)));
+    EXPECT_GT (wet, 0.01f) << "the room plays";
+    EXPECT_LT (test::differenceDb (a, b), -100.0f);
+}
+
+#endif
