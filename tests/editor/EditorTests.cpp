@@ -3,6 +3,7 @@
 #include "family/JuceCompat.h"
 
 #include "support/Children.h"
+#include "support/MouseEvents.h"
 #include "support/Pixels.h"
 
 #include <gtest/gtest.h>
@@ -79,7 +80,7 @@ TEST_F (Editor, LaysOutAtItsBaseSize)
     EXPECT_EQ (editor->getHeight(), 540);
     for (int i = 0; i < 8; ++i)
         EXPECT_EQ (knobs[(size_t) i]->getBounds(), juce::Rectangle<int> (34 + 91 * i + 6, 310, 79, 116)) << i;
-    EXPECT_EQ (34 + 8 * 91, 762); // the last cell's end
+    EXPECT_EQ (knobs[7]->getRight() + 6, 762) << "the last cell's end";
     EXPECT_EQ (childrenOf<RoomAudioProcessorEditor::RoomView> (*editor).at (0)->getBounds(),
         juce::Rectangle<int> (46, 72, 708, 188));
     EXPECT_EQ (childrenOf<RoomAudioProcessorEditor::SendEqSwitch> (*editor).at (0)->getBounds(),
@@ -100,11 +101,13 @@ TEST_F (Editor, KnobsShowTheirParametersAndDoubleClickBackToTheDefaults)
     for (size_t i = 0; i < 8; ++i)
     {
         auto* parameter = processor.parameters.getParameter (ids[i]);
-        EXPECT_NEAR (
-            knobs[i]->getDoubleClickReturnValue(), parameter->convertFrom0to1 (parameter->getDefaultValue()), 1e-6)
-            << ids[i];
         EXPECT_EQ (knobs[i]->getTextFromValue (knobs[i]->getValue()), shown[i]) << ids[i];
         EXPECT_TRUE (knobs[i]->isTextBoxEditable());
+
+        // Moved away, then double-clicked: the parameter is back at its default.
+        parameter->setValueNotifyingHost (parameter->getDefaultValue() > 0.5f ? 0.0f : 1.0f);
+        knobs[i]->mouseDoubleClick (test::mouseEventAt (*knobs[i], knobs[i]->getLocalBounds().getCentre()));
+        EXPECT_NEAR (parameter->getValue(), parameter->getDefaultValue(), 1e-6) << ids[i];
     }
 
     // The decay box says "950 ms" below a second; confirming that text keeps 0.95 s.

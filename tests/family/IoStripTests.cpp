@@ -1,7 +1,9 @@
 #include "family/IoStrip.h"
+#include "family/JuceCompat.h"
 
 #include "support/Children.h"
 #include "support/FakeIoHost.h"
+#include "support/MouseEvents.h"
 #include "support/Pixels.h"
 
 #include <gtest/gtest.h>
@@ -58,13 +60,16 @@ TEST (IoStrip, KnobsAndSwitchesDriveTheirParameters)
     EXPECT_TRUE (s.in->isTextBoxEditable());
     EXPECT_FALSE (s.in->getWantsKeyboardFocus());
 
-    // Double-click: In returns to its parameter's default, Out to 0 dB.
-    EXPECT_TRUE (s.in->isDoubleClickReturnEnabled());
-    EXPECT_EQ (s.in->getDoubleClickReturnValue(), -6.0);
-    EXPECT_EQ (s.out->getDoubleClickReturnValue(), 0.0);
-
     s.out->setValue (4.5, juce::sendNotificationSync);
     EXPECT_FLOAT_EQ (host.state.getRawParameterValue ("outGain")->load(), 4.5f);
+
+    // Double-click: In returns to its parameter's default, Out to 0 dB.
+    s.in->setValue (3.0, juce::sendNotificationSync);
+    for (auto* knob : { s.in, s.out })
+        knob->mouseDoubleClick (test::mouseEventAt (*knob, knob->getLocalBounds().getCentre()));
+    EXPECT_FLOAT_EQ (host.state.getRawParameterValue ("inGain")->load(), -6.0f);
+    EXPECT_FLOAT_EQ (host.state.getRawParameterValue ("outGain")->load(), 0.0f);
+    s.out->setValue (4.5, juce::sendNotificationSync);
 
     s.bypass->setToggleState (true, juce::sendNotificationSync);
     EXPECT_EQ (host.state.getRawParameterValue ("bypass")->load(), 1.0f);
@@ -92,14 +97,18 @@ TEST (IoStrip, ShowsTheMatchCorrectionWithATrueMinus)
     auto image = s.strip.createComponentSnapshot (s.strip.getLocalBounds());
     EXPECT_FALSE (test::inked (image, readout, p.text, 40)) << "no readout while match is off";
 
+    // On: the correction's text, from the readout's left edge and as wide as it is set.
     s.matchButton->setToggleState (true, juce::sendNotificationSync);
-    image = s.strip.createComponentSnapshot (s.strip.getLocalBounds());
-    EXPECT_TRUE (test::near (image.getPixelAt (300, 5), p.backgroundBottom));
-    bool inkInside = false;
-    for (int y = readout.getY(); y < readout.getBottom(); ++y)
-        for (int x = readout.getX(); x < readout.getRight(); ++x)
-            inkInside = inkInside || ! test::near (image.getPixelAt (x, y), p.backgroundBottom, 6);
-    EXPECT_TRUE (inkInside);
+    for (float correction : { -3.04f, 12.0f })
+    {
+        host.stage.shownMatchDb = correction;
+        image = s.strip.createComponentSnapshot (s.strip.getLocalBounds());
+        EXPECT_TRUE (test::near (image.getPixelAt (300, 5), p.backgroundBottom));
+        const auto ink = test::inkedColumns (image, readout);
+        const auto width = family::compat::stringWidth (familyFont (12.0f, true), family::IoStrip::matchText (correction));
+        EXPECT_LE (ink.getStart(), readout.getX() + 2) << correction;
+        EXPECT_NEAR ((float) ink.getLength(), width, 3.0f) << correction;
+    }
 }
 
 TEST (IoStrip, FollowsTheThemeWithinOneTickKnobTextIncluded)

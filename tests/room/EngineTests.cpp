@@ -278,24 +278,42 @@ TEST (EngineSound, PreparingAgainSilencesTheTailAndStartsOver)
     EXPECT_EQ (first.right, second.right);
 }
 
-TEST (EngineModulation, IsTheSameAfterADayOfProcessing)
+TEST (EngineModulation, TheClockWrapsEveryHundredSecondsWithoutAJumpInAnySine)
 {
-    // A day at 48 kHz, advanced sample by sample as the engine does; the clock wraps every 100 s
-    // so the float time the sines see keeps its precision.
-    constexpr double rate = 48000.0;
-    double clock = 0.0;
-    for (long long i = 0; i < 24LL * 3600 * 48000; ++i)
-        Engine::advanceModClock (clock, 1.0 / rate);
+    constexpr double step = 1.0 / 48000.0;
 
-    float largestDifference = 0.0f;
-    double start = 0.0;
+    // A second across the wrap, sample by sample: the clock stays in 0..100 s and arrives where an
+    // unwrapped one would, less the period.
+    double clock = Engine::modClockPeriod - 0.5;
     for (int i = 0; i < 48000; ++i)
     {
-        for (int line = 0; line < Engine::numLines; ++line)
-            largestDifference = std::max (largestDifference,
-                                          std::abs (Engine::modulation (line, clock) - Engine::modulation (line, start)));
-        Engine::advanceModClock (clock, 1.0 / rate);
-        Engine::advanceModClock (start, 1.0 / rate);
+        Engine::advanceModClock (clock, step);
+        ASSERT_GE (clock, 0.0);
+        ASSERT_LT (clock, Engine::modClockPeriod);
     }
-    EXPECT_LT (largestDifference, 1e-3f); // 1e-3 of the swing: a thousandth of 1.2 ms at most
+    EXPECT_NEAR (clock, 0.5, 1e-9);
+
+    // Every sine carries on across the wrap as if the clock had not wrapped.
+    for (int line = 0; line < Engine::numLines; ++line)
+    {
+        const double rate = Engine::modRate[(size_t) line], phase = Engine::modPhase[(size_t) line];
+        const double unwrapped = std::sin (juce::MathConstants<double>::twoPi * rate * Engine::modClockPeriod + phase);
+        EXPECT_NEAR (Engine::modulation (line, 0.0), unwrapped, 2e-5) << "line " << line;
+    }
+}
+
+TEST (EngineModulation, TheClockDriftsLessThanTheSinesCanShowInADay)
+{
+    // Ten million steps against the exact time, counted in whole samples; the rounding of a step
+    // does not grow with the count (the clock never passes 100 s), so a day's drift is at most
+    // the same error 432 times over.
+    constexpr long long rate = 48000, steps = 10'000'000;
+    double clock = 0.0;
+    for (long long i = 0; i < steps; ++i)
+        Engine::advanceModClock (clock, 1.0 / (double) rate);
+    const double exact = (double) (steps % (100 * rate)) / (double) rate;
+    const double dayDrift = std::abs (clock - exact) * (24.0 * 3600 * rate / (double) steps);
+
+    // The fastest line turns 0.83 times a second: a thousandth of its swing is 1.9e-4 s.
+    EXPECT_LT (dayDrift * 0.83 * juce::MathConstants<double>::twoPi, 1e-3);
 }
