@@ -31,8 +31,9 @@ bool chunksFitTheFile (const juce::File& file)
         if (type != id (riff ? "data" : "SSND") && size > in.getNumBytesRemaining())
             return false;
 
-        // Each note or marker takes at least 8 bytes after the 2-byte count.
-        if (aiff && (type == id ("COMT") || type == id ("MARK")) && size >= 2
+        // Each note or marker takes at least 8 bytes after the 2-byte count, which JUCE reads
+        // even from a chunk too short to hold it.
+        if (aiff && (type == id ("COMT") || type == id ("MARK"))
             && 8 * (juce::int64) (juce::uint16) in.readShortBigEndian() > size - 2)
             return false;
 

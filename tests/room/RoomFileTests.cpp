@@ -183,22 +183,23 @@ TEST_F (RoomFiles, AnAiffCommentOrMarkerChunkClaimingMoreEntriesThanItHoldsIsRef
     juce::AiffAudioFormat aiff;
     juce::MemoryBlock bytes;
     write ("plain.aiff", aiff, 48000.0, 1, 4000, 16).loadFileAsData (bytes);
-    const auto withChunk = [&] (const char* name, juce::uint16 entries, int entryBytes)
+    const auto withChunk = [&] (const char* name, juce::uint16 entries, int entryBytes, int claimedSize = -1)
     {
         juce::MemoryOutputStream out;
         out.write (bytes.getData(), 12); // FORM header
         out.write (name, 4);
-        out.writeIntBigEndian (2 + entryBytes);
+        out.writeIntBigEndian (claimedSize >= 0 ? claimedSize : 2 + entryBytes);
         out.writeShortBigEndian ((short) entries);
         for (int i = 0; i < entryBytes; ++i)
             out.writeByte (0);
         out.write (juce::addBytesToPointer (bytes.getData(), 12), bytes.getSize() - 12);
-        const auto file = folder.getFile().getChildFile (juce::String (name) + juce::String (entries) + ".aiff");
+        const auto file = folder.getFile().getChildFile (juce::String (name) + juce::String (entries) + "-" + juce::String (claimedSize) + ".aiff");
         file.replaceWithData (out.getData(), out.getDataSize());
         return file;
     };
     EXPECT_FALSE (room::readRoomFile (withChunk ("COMT", 58671, 2)).has_value());
     EXPECT_FALSE (room::readRoomFile (withChunk ("MARK", 65535, 8)).has_value());
+    EXPECT_FALSE (room::readRoomFile (withChunk ("COMT", 50898, 0, 0)).has_value()) << "an empty chunk, its count read past it";
     EXPECT_TRUE (room::readRoomFile (withChunk ("COMT", 1, 8)).has_value()) << "one empty note, honestly told";
     EXPECT_TRUE (room::readRoomFile (withChunk ("MARK", 0, 0)).has_value());
 }
