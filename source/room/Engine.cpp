@@ -80,14 +80,16 @@ const std::array<float, Engine::numLines> Engine::modRate { 0.17f, 0.23f, 0.29f,
 const std::array<float, Engine::numLines> Engine::modPhase { 0.0f, 0.8f, 1.7f, 2.4f, 3.1f, 3.9f, 4.6f, 5.5f,
                                                              0.4f, 1.3f, 2.9f, 4.2f, 5.1f, 0.2f, 2.1f, 3.6f };
 
-float Engine::modulationPhase (int line, double clockSeconds) noexcept
+double Engine::modulationPhase (int line, double clockSeconds) noexcept
 {
-    return modRate[(size_t) line] * (float) clockSeconds * twoPi + modPhase[(size_t) line];
+    // In double precision: a float clock near 100 s is 8 us coarse, a turn of the phase of 4e-5.
+    return (double) modRate[(size_t) line] * clockSeconds * juce::MathConstants<double>::twoPi
+         + (double) modPhase[(size_t) line];
 }
 
 float Engine::modulation (int line, double clockSeconds) noexcept
 {
-    return std::sin (modulationPhase (line, clockSeconds));
+    return (float) std::sin (modulationPhase (line, clockSeconds));
 }
 
 //==============================================================================
@@ -136,6 +138,7 @@ void Engine::prepare (double newSampleRate)
     const double sr = newSampleRate;
     sampleRate = sr;
     lineBufferLength = earlyBufferLength = maxDiffuserLength = 0;
+    splitSpace = -1; // the lines' lengths change with the rate
 
     for (int k = 0; k < numSpaces; ++k)
     {
@@ -293,9 +296,12 @@ void Engine::syncModulation() noexcept
     // so rounding never accumulates past 32 samples.
     for (int i = 0; i < numLines; ++i)
     {
-        const float phase = modulationPhase (i, modClock);
-        modSin[i] = std::sin (phase);
-        modCos[i] = std::cos (phase);
+        // The phase (never negative) is reduced to one turn in double precision; float's sine is
+        // exact enough there.
+        const double phase = modulationPhase (i, modClock);
+        const double turn = phase - juce::MathConstants<double>::twoPi * (double) (long long) (phase / juce::MathConstants<double>::twoPi);
+        modSin[i] = std::sin ((float) turn);
+        modCos[i] = std::cos ((float) turn);
     }
 }
 
@@ -359,21 +365,37 @@ void Engine::tailStep (float pL, float pR, float s, float mod, float& tL, float&
                                             0.7f, 0.9f, 0.6f, 0.8f, 1.0f, 0.7f, 0.9f, 0.6f };
     const float depth = mod * sp.modDepth * 0.0012f * sr;
     const int* lengths = lineLength[activeSpace];
-    const float writePos = (float) lineWrite;
-    const float ringLength = (float) lineBufferLength;
+    // Each line's delay at this size, split exactly into whole samples and a fraction, so that the
+    // read position keeps a millionth of a sample where a float position thousands of samples into
+    // the ring would keep only a thousandth. Redone only when the size or the space moves.
+    if (s != splitSize || activeSpace != splitSpace)
+    {
+        for (int i = 0; i < numLines; ++i)
+        {
+            const double d = (double) lengths[i] * (double) s;
+            const double whole = std::floor (d);
+            delayWhole[i] = (int) whole;
+            delayFraction[i] = (float) (d - whole);
+        }
+        splitSize = s;
+        splitSpace = activeSpace;
+    }
 
     alignas (16) float frac[numLines], y[numLines], xm[numLines], x0[numLines], x1[numLines], x2[numLines];
     alignas (16) int index[numLines];
 
-    const int ringLengthSamples = lineBufferLength;
+    const int writeIndex = lineWrite, ringLength = lineBufferLength;
     for (int i = 0; i < numLines; ++i)
     {
-        const float d = std::max ((float) lengths[i] * s + modSin[i] * depthFactor[i] * depth, 4.0f);
-        const float back = writePos - d;
-        const float r = back + (back < 0.0f ? ringLength : 0.0f); // d is always shorter than the ring
-        const int i0 = (int) r;
-        frac[i] = std::max (0.0f, r - (float) i0);
-        index[i] = i0 - (i0 >= ringLengthSamples ? ringLengthSamples : 0);
+        // The delay is whole + t, t a few samples either way; the read sits ceil(t) - t past the
+        // sample whole + ceil(t) back. A delay never drops below 4 samples.
+        const int whole = delayWhole[i];
+        const float t = std::max (delayFraction[i] + modSin[i] * depthFactor[i] * depth, 4.0f - (float) whole);
+        const int truncated = (int) t;
+        const int up = truncated + ((float) truncated < t ? 1 : 0);
+        frac[i] = (float) up - t;
+        const int i0 = writeIndex - whole - up;
+        index[i] = i0 + (i0 < 0 ? ringLength : 0); // the delay is always shorter than the ring
     }
 
     for (int i = 0; i < numLines; ++i)

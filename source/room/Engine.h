@@ -49,7 +49,7 @@ struct Engine
 
     /** The delay swing of a line, -1..1, at a time on the modulation clock, and its phase in radians. */
     static float modulation (int line, double clockSeconds) noexcept;
-    static float modulationPhase (int line, double clockSeconds) noexcept;
+    static double modulationPhase (int line, double clockSeconds) noexcept;
 
     /** The smoothed control values, one linear ramp each. */
     struct Smoothed
@@ -149,6 +149,10 @@ private:
     Chunk chunk;
     alignas (16) float modSin[numLines] {}, modCos[numLines] {};     // the sines, advanced by rotation
     alignas (16) float stepSin[numLines] {}, stepCos[numLines] {};   // one sample's rotation per line
+    alignas (16) int delayWhole[numLines] {};     // each line's delay at splitSize, whole samples
+    alignas (16) float delayFraction[numLines] {}; // and the rest, 0..1
+    float splitSize = -1.0f;
+    int splitSpace = -1;
     float lastMix = -1, wetGain = 0, dryGain = 1;
     bool startAtControls = true; // until the first block after a preparation
 };

@@ -98,3 +98,40 @@ TEST (EngineAgreement, FollowsThePlainVersionWithinMinus80Db)
                         EXPECT_LT (differenceDb (right, plainRight), -80.0);
                 }
 }
+
+TEST (EngineAgreement, ModulatedLinesFollowTheSinePerSampleWithinMinus100Db)
+{
+    // White noise through a fully wet Hall at the default Mod: the sines, turned by rotation in
+    // the engine and evaluated afresh every sample in the plain version, must move the sixteen
+    // delays alike to far below what anyone hears. With Mod 0 the two agree to about -135 dB.
+    for (float mod : { 30.0f, 100.0f })
+    {
+        constexpr double rate = 48000.0;
+        room::Engine fast;
+        reference::Engine plain;
+        fast.prepare (rate);
+        plain.prepare (rate);
+
+        juce::Random random (7);
+        std::vector<float> left ((size_t) (3 * rate)), right (left.size());
+        for (size_t i = 0; i < left.size(); ++i)
+        {
+            left[i] = random.nextFloat() - 0.5f;
+            right[i] = random.nextFloat() - 0.5f;
+        }
+        auto plainLeft = left, plainRight = right;
+
+        room::Controls c;
+        c.space = 2.0f;
+        c.mix = 100.0f;
+        c.mod = mod;
+        for (size_t start = 0; start < left.size(); start += 256)
+        {
+            const int n = (int) std::min<size_t> (256, left.size() - start);
+            fast.process (left.data() + start, right.data() + start, n, c);
+            plain.process (plainLeft.data() + start, plainRight.data() + start, n, c);
+        }
+        EXPECT_LT (differenceDb (left, plainLeft), -100.0) << "Mod " << mod;
+        EXPECT_LT (differenceDb (right, plainRight), -100.0) << "Mod " << mod;
+    }
+}

@@ -44,11 +44,11 @@ float readLinear (const std::vector<float>& ring, int write, float d) noexcept
 }
 
 /** Four-point Hermite read at fractional position r of a ring. */
-float readHermite (const std::vector<float>& ring, float r) noexcept
+float readHermite (const std::vector<float>& ring, double r) noexcept
 {
     const int length = (int) ring.size();
     int i0 = (int) r;
-    const float f = std::max (0.0f, r - (float) i0);
+    const float f = (float) std::max (0.0, r - (double) i0);
     if (i0 >= length)
         i0 -= length;
 
@@ -97,9 +97,10 @@ const std::array<float, Engine::numLines> Engine::modRate { 0.17f, 0.23f, 0.29f,
 const std::array<float, Engine::numLines> Engine::modPhase { 0.0f, 0.8f, 1.7f, 2.4f, 3.1f, 3.9f, 4.6f, 5.5f,
                                                              0.4f, 1.3f, 2.9f, 4.2f, 5.1f, 0.2f, 2.1f, 3.6f };
 
-float Engine::modulation (int line, double clockSeconds) noexcept
+double Engine::modulation (int line, double clockSeconds) noexcept
 {
-    return std::sin (modRate[(size_t) line] * (float) clockSeconds * twoPi + modPhase[(size_t) line]);
+    return std::sin ((double) modRate[(size_t) line] * clockSeconds * 2.0 * 3.141592653589793
+                     + (double) modPhase[(size_t) line]);
 }
 
 void Engine::prepare (double newSampleRate)
@@ -338,12 +339,13 @@ void Engine::tailStep (float pL, float pR, float s, float mod, float& tL, float&
     for (int i = 0; i < numLines; ++i)
     {
         const float depthFactor = 0.6f + 0.1f * (float) ((7 * i % 256) % 5);
-        const float sine = modulation (i, modClock);
-        const float d = std::max ((float) lineLength[activeSpace][i] * s + sine * depthFactor * depth, 4.0f);
+        // The delay and the read position in double precision, the sine exact.
+        const double sine = modulation (i, modClock);
+        const double d = std::max ((double) lineLength[activeSpace][i] * s + sine * (double) (depthFactor * depth), 4.0);
 
-        float r = (float) lineWrite - d;
-        while (r < 0.0f)
-            r += (float) lineBufferLength;
+        double r = (double) lineWrite - d;
+        while (r < 0.0)
+            r += (double) lineBufferLength;
         float y = readHermite (lines[(size_t) i], r);
 
         auto& allpass = lineAllpass[(size_t) i];

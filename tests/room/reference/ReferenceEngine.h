@@ -92,7 +92,7 @@ struct Engine
     }
 
     /** The delay swing of a line, -1..1, at a time on the modulation clock. */
-    static float modulation (int line, double clockSeconds) noexcept;
+    static double modulation (int line, double clockSeconds) noexcept;
 
 private:
     void switchSpace() noexcept;
