@@ -20,6 +20,17 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
         p->prepareToPlay (48000.0, 64);
         return p;
     }();
+    static const juce::MemoryBlock fresh = []
+    {
+        juce::MemoryBlock state;
+        processor->getStateInformation (state);
+        return state;
+    }();
+
+    // Every input meets a fresh instance's parameters and no room, as a host's new instance
+    // would: a state keeps what it does not mention, and nothing may carry over between inputs.
+    processor->setRoom ({}, 48000.0, {});
+    processor->setStateInformation (fresh.getData(), (int) fresh.getSize());
 
     processor->setStateInformation (data, (int) size);
 
