@@ -208,8 +208,9 @@ TEST (State, BadInputChangesNothingAndThrowsNothing)
         EXPECT_EQ (saved (p), before) << "case " << (&bad - cases);
     }
 
-    // Undecodable or too short room text: the parameters arrive, the room stays.
-    for (const juce::String text : { "not base64 at all", "3.A", "1.AB", "2.", "" })
+    // Undecodable or too short room text, or a count the text does not hold (found by fuzzing: a
+    // count alone made 11 million samples of silence): the parameters arrive, the room stays.
+    for (const juce::String text : { "not base64 at all", "3.A", "1.AB", "2.", "", "22718208.", "8.++W.", "99999999999999999999.AB" })
     {
         restore (p, binaryOf (paramsXml ("layout=\"2\" roomData=\"" + text + "\"", "<PARAM id=\"mix\" value=\"40\"/>")));
         EXPECT_FLOAT_EQ (plain (p, "mix"), 40.0f) << text;

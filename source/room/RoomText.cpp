@@ -21,6 +21,18 @@ juce::String encodeRoomText (const std::vector<float>& samples)
 
 std::optional<std::vector<float>> decodeRoomText (const juce::String& text)
 {
+    // The byte count before the dot may not promise more than the characters after it hold (six
+    // bits each, a last byte begun counting whole): JUCE's reader sets aside the count first and
+    // leaves what is missing as zeros (found by fuzzing: "22718208." alone made 11 million
+    // samples of silence).
+    const int dot = text.indexOfChar ('.');
+    const auto count = text.substring (0, dot);
+    if (dot <= 0 || dot > 11 || ! count.containsOnly ("0123456789")) // past 11 digits JUCE's parsing overflows
+        return std::nullopt;
+    const auto presentBits = 6 * (juce::int64) (text.length() - dot - 1);
+    if (count.getLargeIntValue() > (presentBits + 7) / 8)
+        return std::nullopt;
+
     juce::MemoryBlock block;
     if (! block.fromBase64Encoding (text) || block.getSize() < 4)
         return std::nullopt;
