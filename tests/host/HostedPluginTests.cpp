@@ -204,11 +204,7 @@ TEST (HostedPlugin, AProjectWithARoomPlaysTheSameInASecondInstance)
     hosting::processInBlocks (*first.instance, a, blockSize);
     hosting::processInBlocks (*second.instance, b, blockSize);
 
-    float wet = 0;
-    for (int ch = 0; ch < 2; ++ch)
-        for (int i = 0; i < input.getNumSamples(); ++i)
-            wet = std::max (wet, std::abs (a.getSample (ch, i) - input.getSample (ch, i)));
-    EXPECT_GT (wet, 0.01f) << "the room plays";
+    EXPECT_GT (test::largestDifference (a, input), 0.01f) << "the room plays";
     EXPECT_LT (test::differenceDb (a, b), -100.0f);
 }
 

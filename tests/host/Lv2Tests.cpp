@@ -196,11 +196,7 @@ TEST (Lv2Plugin, AProjectWithARoomReopensWithIt)
     hosting::processInBlocks (*first.instance, a, test::hostBlock);
     hosting::processInBlocks (*second.instance, b, test::hostBlock);
 
-    float wet = 0.0f;
-    for (int ch = 0; ch < 2; ++ch)
-        for (int i = 0; i < input.getNumSamples(); ++i)
-            wet = std::max (wet, std::abs (a.getSample (ch, i) - input.getSample (ch, i)));
-    EXPECT_GT (wet, 0.01f) << "the room plays";
+    EXPECT_GT (test::largestDifference (a, input), 0.01f) << "the room plays";
     EXPECT_LT (test::differenceDb (a, b), -100.0f);
 }
 

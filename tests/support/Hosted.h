@@ -61,16 +61,20 @@ inline void settle (juce::AudioPluginInstance& plugin)
     }
 }
 
+/** The largest difference between two buffers, sample by sample. */
+inline float largestDifference (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
+{
+    float difference = 0.0f;
+    for (int ch = 0; ch < a.getNumChannels(); ++ch)
+        for (int i = 0; i < a.getNumSamples(); ++i)
+            difference = std::max (difference, std::abs (a.getSample (ch, i) - b.getSample (ch, i)));
+    return difference;
+}
+
 /** The largest difference between two renders, in dB of the first one's peak. */
 inline float differenceDb (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
 {
-    float peak = 0.0f, difference = 0.0f;
-    for (int ch = 0; ch < a.getNumChannels(); ++ch)
-        for (int i = 0; i < a.getNumSamples(); ++i)
-        {
-            peak = std::max (peak, std::abs (a.getSample (ch, i)));
-            difference = std::max (difference, std::abs (a.getSample (ch, i) - b.getSample (ch, i)));
-        }
-    return 20.0f * std::log10 (std::max (difference, 1e-30f) / std::max (peak, 1e-30f));
+    const float peak = a.getMagnitude (0, a.getNumSamples());
+    return 20.0f * std::log10 (std::max (largestDifference (a, b), 1e-30f) / std::max (peak, 1e-30f));
 }
 } // namespace test
