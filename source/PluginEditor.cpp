@@ -84,7 +84,6 @@ const Knob knobTable[RoomAudioProcessorEditor::numKnobs] {
     { ids::mix, "Mix", 25.0, valueText::percent, "How much reverb is mixed in with the original sound.", nullptr },
 };
 
-
 // What the view emphasises for a touched knob (Bass and Highs: nothing).
 constexpr int knobHighlight[RoomAudioProcessorEditor::numKnobs] { 1, 2, 3, 4, 0, 0, 7, 8 };
 

@@ -209,8 +209,7 @@ void IoStage::prepare (double newSampleRate, bool preferTruePeak) noexcept
         std::fill (ring.begin(), ring.end(), 0.0f);
     dryWritePos = 0;
 
-    takeControls();
-    startAtControls = true;
+    startAtControls = true; // the gains and the bypass are taken with the first block
 
     inWeigher.clearState();
     outWeigher.clearState();
