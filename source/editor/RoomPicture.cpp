@@ -1,6 +1,7 @@
 #include "editor/RoomPicture.h"
 
 #include "room/Spec.h"
+#include "room/Voicing.h"
 
 namespace
 {
@@ -53,12 +54,13 @@ float RoomPicture::tailAmplitude (double t) const
     if (cut && u > 0.8 * played)
         a *= (played - u) / (0.2 * played);
 
-    // Early scales the first 80 ms and ramps back over the next 80; 70 leaves the room as it is.
-    const double e = view.early / 70.0;
-    if (u < 0.08)
+    // Early scales the room's first part and ramps back over as long again, as the convolution does.
+    const double e = view.early / room::voicing::roomEarlyNeutral;
+    const double earlyEnd = room::voicing::roomEarlySeconds;
+    if (u < earlyEnd)
         a *= e;
-    else if (u < 0.16)
-        a *= (1.0 - e) * (u - 0.08) / 0.08 + e;
+    else if (u < 2.0 * earlyEnd)
+        a *= (1.0 - e) * (u - earlyEnd) / earlyEnd + e;
     return (float) std::min (a, 1.0);
 }
 
@@ -80,13 +82,12 @@ juce::String RoomPicture::description() const
 
 double RoomPicture::lowRatio (double bass)
 {
-    const double b = juce::jlimit (-100.0, 100.0, bass);
-    return b >= 0.0 ? std::pow (2.0, b / 100.0) : std::pow (0.4, -b / 100.0);
+    return room::voicing::lowDecayRatio ((float) bass);
 }
 
 double RoomPicture::highRatio (double highs)
 {
-    const double q = juce::jlimit (0.0, 100.0, highs);
-    const double cornerHz = 1500.0 * std::pow (10.666667, q / 100.0); // 1.5 kHz to 16 kHz
+    // The damping's corner against 9 kHz, steepened: a rough but honest bar for how long the highs last.
+    const double cornerHz = room::voicing::highDampingHz ((float) juce::jlimit (0.0, 100.0, highs));
     return juce::jlimit (0.08, 1.0, std::pow (cornerHz / 9000.0, 1.3));
 }

@@ -1,11 +1,12 @@
 // The picture of a single clap in the chosen space: direct sound, early reflections, the tail
 // under its envelope, the -60 dB (or cut) marker, a time axis, a description, and how long the
-// lows, middle and highs last. Recomputed from the inputs on every paint, so equal inputs give
-// equal pictures.
+// lows, middle and highs last. Drawn from the inputs on every paint (the reflections of each space
+// are searched once and kept), so equal inputs give equal pictures.
 
 #include "editor/RoomPicture.h"
 #include "room/EarlyTaps.h"
 #include "room/Spec.h"
+#include "room/Voicing.h"
 
 namespace
 {
@@ -76,13 +77,13 @@ void RoomAudioProcessorEditor::RoomView::paint (juce::Graphics& g)
     // Early reflections at one listening point (path bit 0 clear).
     if (! f.roomFile)
     {
-        const auto taps = room::makeEarlyTaps (space);
+        const auto& taps = room::earlyTaps (space);
         float loudest = 0.000001f;
         for (const auto& tap : taps)
             if ((tap.path & 1) == 0)
                 loudest = std::max (loudest, tap.gain);
 
-        const float level = early * 0.014f * spaceSpec.earlyLevel;
+        const float level = early * room::voicing::earlyGainPerPercent * spaceSpec.earlyLevel;
         if (level > 0.01f)
         {
             const float tallest = std::min (level, 1.0f);

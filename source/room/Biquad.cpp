@@ -46,7 +46,7 @@ Biquad makeDip (float centreHz, double sampleRate)
     return normalised (1 + alpha * A, -2 * cosW, 1 - alpha * A, 1 + alpha / A, -2 * cosW, 1 - alpha / A);
 }
 
-SendEq makeSendEq (double sampleRate)
+SendEqStages makeSendEq (double sampleRate)
 {
     // Below 12.2 kHz the 5.5 kHz high cut would lie at or above Nyquist, where the cookbook design
     // turns unstable; keep every corner below 0.45 of the rate, as the tail's damping does.

@@ -32,8 +32,8 @@ Biquad makeLowPass (float cutoffHz, double sampleRate);
 Biquad makeDip (float centreHz, double sampleRate); // -6 dB, Q 0.7
 
 /** The send EQ's three stages, low cut, high cut and dip, in series. */
-using SendEq = std::array<Biquad, 3>;
-SendEq makeSendEq (double sampleRate);
+using SendEqStages = std::array<Biquad, 3>;
+SendEqStages makeSendEq (double sampleRate);
 
 /** Cookbook shelves (Q 0.7071), designed in double precision and run in single. */
 Biquad makeLowShelf (double cornerHz, double gainDb, double sampleRate);

@@ -3,6 +3,7 @@
 #include "room/Spec.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 
@@ -112,5 +113,17 @@ std::vector<Tap> makeEarlyTaps (int space)
         }
     }
     return taps;
+}
+
+const std::vector<Tap>& earlyTaps (int space)
+{
+    static const auto lists = []
+    {
+        std::array<std::vector<Tap>, numSpaces> made;
+        for (int k = 0; k < numSpaces; ++k)
+            made[(size_t) k] = makeEarlyTaps (k);
+        return made;
+    }();
+    return lists[(size_t) std::clamp (space, 0, numSpaces - 1)];
 }
 } // namespace room

@@ -17,4 +17,9 @@ struct Tap
     tapsPerPath taps for each of the four paths, path 0 to 3, each in time order, scaled so that
     each output receives an energy of 0.55. Allocates: for preparation and drawing only. */
 std::vector<Tap> makeEarlyTaps (int space);
+
+/** The same lists, made once per space on first use and kept: for the engine and the room view,
+    which would otherwise repeat the search on every preparation or paint. The first call for a
+    space allocates; later ones are safe on any thread. */
+const std::vector<Tap>& earlyTaps (int space);
 } // namespace room

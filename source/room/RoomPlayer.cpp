@@ -1,5 +1,7 @@
 #include "room/RoomPlayer.h"
 
+#include "room/EqualPowerMix.h"
+
 #include <cmath>
 
 namespace room
@@ -8,19 +10,6 @@ namespace
 {
 constexpr double driftHz = 0.5;
 constexpr double driftSeconds = 0.003; // the swing of the drift at full "mod": 0 to 6 ms
-constexpr float halfPi = 1.5707963267948966f;
-
-float sendEqActive (SendEq& eq, float x, int channel, Controls::EqStages stages) noexcept
-{
-    // Stages switch at once here, and one that is off does not run.
-    if (stages.lowCut)
-        x = eq[0].process (x, channel);
-    if (stages.highCut)
-        x = eq[1].process (x, channel);
-    if (stages.dip)
-        x = eq[2].process (x, channel);
-    return x;
-}
 
 float bassShelfDb (float bass) noexcept
 {
@@ -43,8 +32,8 @@ void RoomPlayer::prepare (double sampleRate, int maximumBlockSize)
     for (auto& line : driftLines)
         line.assign ((size_t) std::ceil (0.258 * sampleRate) + 8, 0.0f); // 250 ms of pre-delay and the 6 ms swing
 
-    roomPreEq = makeSendEq (sampleRate);
-    roomPostEq = roomPreEq;
+    roomPreEq.prepare (sampleRate);
+    roomPostEq.prepare (sampleRate);
     lowShelf.clear();
     highShelf.clear();
     shelfBassDb = shelfHighsDb = 1000.0f; // the first block designs the shelves
@@ -65,9 +54,8 @@ void RoomPlayer::enter (const Controls& c) noexcept
     convolver.reset();
     for (auto& line : driftLines)
         std::fill (line.begin(), line.end(), 0.0f);
-    for (auto* eq : { &roomPreEq, &roomPostEq })
-        for (auto& stage : *eq)
-            stage.clear();
+    roomPreEq.reset();
+    roomPostEq.reset();
     lowShelf.clear();
     highShelf.clear();
 
@@ -138,8 +126,8 @@ void RoomPlayer::process (float* left, float* right, int numSamples, const Contr
             for (int ch = 0; ch < channels; ++ch)
             {
                 float v = wetScratch.getSample (ch, i);
-                if (! post)
-                    v = sendEqActive (roomPreEq, v, ch, stages);
+                if (! post) // stages switch at once here, and one that is off does not run
+                    v = roomPreEq.processSwitched (v, ch, stages);
 
                 // The right side's drift runs a quarter cycle ahead of the left.
                 auto& line = driftLines[(size_t) ch];
@@ -160,14 +148,14 @@ void RoomPlayer::process (float* left, float* right, int numSamples, const Contr
 
         for (int i = 0; i < length; ++i)
         {
-            const float m = roomMix.getNextValue();
-            const float wetGain = wetGate.getNextValue() * std::sin (m * halfPi);
-            const float dryGain = std::cos (m * halfPi);
+            const auto gains = equalPowerGains (roomMix.getNextValue());
+            const float wetGain = wetGate.getNextValue() * gains.wet;
+            const float dryGain = gains.dry;
             for (int ch = 0; ch < channels; ++ch)
             {
                 float w = highShelf.process (lowShelf.process (wetScratch.getSample (ch, i), ch), ch);
                 if (post)
-                    w = sendEqActive (roomPostEq, w, ch, stages);
+                    w = roomPostEq.processSwitched (w, ch, stages);
                 float& out = io[ch][start + i];
                 out = w * wetGain + out * dryGain;
             }

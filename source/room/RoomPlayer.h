@@ -2,7 +2,8 @@
 
 #include "room/Biquad.h"
 #include "room/Convolver.h"
-#include "room/Engine.h"
+#include "room/Controls.h"
+#include "room/SendEq.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 

@@ -1,5 +1,7 @@
 #include "room/RoomShape.h"
 
+#include "room/Voicing.h"
+
 #include "room/Spec.h"
 
 #include <algorithm>
@@ -54,9 +56,8 @@ juce::AudioBuffer<float> reshapeRoom (const std::vector<float>& room, double roo
     const auto limit = std::max (256LL, (long long) (decaySeconds * roomSampleRate));
     const auto length = std::min (std::max (stretched, 64LL), limit);
 
-    // The first 80 ms at early / 70, ramping to full level over the next 80 ms.
-    const float earlyGain = early / 70.0f;
-    const double earlyEnd = 0.08 * roomSampleRate;
+    const float earlyGain = early / voicing::roomEarlyNeutral;
+    const double earlyEnd = voicing::roomEarlySeconds * roomSampleRate;
 
     juce::AudioBuffer<float> response (1, (int) length);
     float* out = response.getWritePointer (0);

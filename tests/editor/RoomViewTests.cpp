@@ -124,9 +124,10 @@ TEST (RoomView, EarlyScalesTheRoomsFirstEightyMilliseconds)
 
 TEST (RoomView, BandBarsFollowBassAndHighs)
 {
-    EXPECT_DOUBLE_EQ (RoomPicture::lowRatio (-100.0), 0.4);
-    EXPECT_DOUBLE_EQ (RoomPicture::lowRatio (0.0), 1.0);
-    EXPECT_DOUBLE_EQ (RoomPicture::lowRatio (100.0), 2.0);
+    // The engine's own mapping, in its single precision.
+    EXPECT_FLOAT_EQ ((float) RoomPicture::lowRatio (-100.0), 0.4f);
+    EXPECT_FLOAT_EQ ((float) RoomPicture::lowRatio (0.0), 1.0f);
+    EXPECT_FLOAT_EQ ((float) RoomPicture::lowRatio (100.0), 2.0f);
     EXPECT_NEAR (RoomPicture::highRatio (0.0), 0.097365126, 1e-7);
     EXPECT_EQ (RoomPicture::highRatio (-10.0), RoomPicture::highRatio (0.0));
     EXPECT_EQ (RoomPicture::highRatio (100.0), 1.0);

@@ -6,13 +6,19 @@
 
 #include <cfloat>
 
+using room::Diffusers;
 using room::Engine;
+using room::FeedbackNetwork;
+using room::Modulation;
 
 namespace
 {
 std::vector<int> lineLengths (const Engine& e, int space)
 {
-    return { std::begin (e.lineLength[space]), std::end (e.lineLength[space]) };
+    std::vector<int> lengths;
+    for (int line = 0; line < FeedbackNetwork::numLines; ++line)
+        lengths.push_back (e.feedbackNetwork().lineLength (space, line));
+    return lengths;
 }
 
 /** Runs a signal through an engine in blocks; right is left's twin for stereo. */
@@ -59,29 +65,30 @@ TEST (EnginePreparation, LineLengthsAreThePrimesOfTheDesign)
     engine.prepare (48000.0);
     EXPECT_EQ (lineLengths (engine, 0), (std::vector<int> { 673, 727, 797, 853, 929, 1009, 1087, 1171, 1277, 1373, 1487, 1609,
                                                             1741, 1889, 2053, 2213 }));
-    EXPECT_EQ (engine.lineLength[3][0], 409);
-    EXPECT_EQ (engine.lineLength[3][15], 1489);
-    EXPECT_EQ (engine.lineLength[2][0], 1733);
-    EXPECT_EQ (engine.lineLength[2][15], 4993);
+    const auto& network = engine.feedbackNetwork();
+    EXPECT_EQ (network.lineLength (3, 0), 409);
+    EXPECT_EQ (network.lineLength (3, 15), 1489);
+    EXPECT_EQ (network.lineLength (2, 0), 1733);
+    EXPECT_EQ (network.lineLength (2, 15), 4993);
 
-    EXPECT_EQ (std::vector<int> (std::begin (engine.lineAllpassLength), std::end (engine.lineAllpassLength)),
-               (std::vector<int> { 139, 167, 193, 223, 251, 271, 307, 331, 353, 379, 409, 431, 457, 487, 509, 541 }));
-    for (int space = 0; space < 4; ++space)
-    {
-        EXPECT_EQ (std::vector<int> (std::begin (engine.diffuserLength[space][0]), std::end (engine.diffuserLength[space][0])),
-                   (std::vector<int> { 227, 379, 547, 809, 1109, 1439 }));
-        EXPECT_EQ (std::vector<int> (std::begin (engine.diffuserLength[space][1]), std::end (engine.diffuserLength[space][1])),
-                   (std::vector<int> { 251, 419, 587, 859, 1187, 1531 }));
-    }
+    std::vector<int> allpasses, diffusers[2];
+    for (int line = 0; line < FeedbackNetwork::numLines; ++line)
+        allpasses.push_back (network.allpassLength (line));
+    for (int channel = 0; channel < 2; ++channel)
+        for (int stage = 0; stage < Diffusers::maxStages; ++stage)
+            diffusers[channel].push_back (engine.diffusers().length (channel, stage));
+    EXPECT_EQ (allpasses, (std::vector<int> { 139, 167, 193, 223, 251, 271, 307, 331, 353, 379, 409, 431, 457, 487, 509, 541 }));
+    EXPECT_EQ (diffusers[0], (std::vector<int> { 227, 379, 547, 809, 1109, 1439 }));
+    EXPECT_EQ (diffusers[1], (std::vector<int> { 251, 419, 587, 859, 1187, 1531 }));
 
-    EXPECT_EQ (engine.lineBufferLength, 9783);
-    EXPECT_EQ (engine.earlyBufferLength, 11864);
-    EXPECT_EQ (engine.predelayBuffers[0].size(), 12008u);
-    EXPECT_EQ (engine.tailDelay[1].size(), 2888u);
-    EXPECT_EQ (engine.diffuserR[5].size(), 1533u);
+    EXPECT_EQ (network.ringLength(), 9783);
+    EXPECT_EQ (engine.earlyReflections().reach(), 11864);
+    EXPECT_EQ (engine.predelayLength(), 12008);
+    EXPECT_EQ (engine.tailDelayLength(), 2888);
+    EXPECT_EQ (engine.diffusers().memoryLength(), 1533);
 
     engine.prepare (44100.0);
-    EXPECT_EQ (engine.lineLength[0][0], 617); // 14 ms is 617.4 samples, and 617 is prime
+    EXPECT_EQ (network.lineLength (0, 0), 617); // 14 ms is 617.4 samples, and 617 is prime
 }
 
 TEST (EngineSound, DecayFollowsTheDecayControl)
@@ -185,12 +192,12 @@ TEST (EngineSound, SpaceSwitchFadesOutClearsAndFadesIn)
         x = random.nextFloat() - 0.5f;
     run (engine, noise, noise, c);
     run (engine, noise, noise, c);
-    ASSERT_EQ (engine.activeSpace, 2);
+    ASSERT_EQ (engine.playingSpace(), 2);
 
     // Switch to the plate with silence coming in: the hall fades out over 20 ms (960 samples)...
     c.space = 3;
     auto out = run (engine, std::vector<float> (4800), std::vector<float> (4800), c, 480);
-    EXPECT_EQ (engine.activeSpace, 3);
+    EXPECT_EQ (engine.playingSpace(), 3);
     float before = 0, late = 0;
     for (int i = 0; i < 480; ++i)
         before = std::max (before, std::abs (out.left[(size_t) i]));
@@ -201,7 +208,7 @@ TEST (EngineSound, SpaceSwitchFadesOutClearsAndFadesIn)
     // ...and the plate starts from empty memories: nothing of the six-second hall survives once
     // the wet low cut (which belongs to no space) has let go of its last few milliseconds.
     EXPECT_LT (late, 1e-6f);
-    EXPECT_FLOAT_EQ (engine.spaceFade, 1.0f);
+    EXPECT_FLOAT_EQ (engine.spaceFadeGain(), 1.0f);
 }
 
 TEST (EngineSound, SendEqShapesTheWetSpectrumInBothPositions)
@@ -284,21 +291,21 @@ TEST (EngineModulation, TheClockWrapsEveryHundredSecondsWithoutAJumpInAnySine)
 
     // A second across the wrap, sample by sample: the clock stays in 0..100 s and arrives where an
     // unwrapped one would, less the period.
-    double clock = Engine::modClockPeriod - 0.5;
+    double clock = Modulation::clockPeriodSeconds - 0.5;
     for (int i = 0; i < 48000; ++i)
     {
-        Engine::advanceModClock (clock, step);
+        Modulation::advanceClock (clock, step);
         ASSERT_GE (clock, 0.0);
-        ASSERT_LT (clock, Engine::modClockPeriod);
+        ASSERT_LT (clock, Modulation::clockPeriodSeconds);
     }
     EXPECT_NEAR (clock, 0.5, 1e-9);
 
     // Every sine carries on across the wrap as if the clock had not wrapped.
-    for (int line = 0; line < Engine::numLines; ++line)
+    for (int line = 0; line < Modulation::numLines; ++line)
     {
-        const double rate = Engine::modRate[(size_t) line], phase = Engine::modPhase[(size_t) line];
-        const double unwrapped = std::sin (juce::MathConstants<double>::twoPi * rate * Engine::modClockPeriod + phase);
-        EXPECT_NEAR (Engine::modulation (line, 0.0), unwrapped, 2e-5) << "line " << line;
+        const double rate = Modulation::rateHz[(size_t) line], phase = Modulation::phaseRadians[(size_t) line];
+        const double unwrapped = std::sin (juce::MathConstants<double>::twoPi * rate * Modulation::clockPeriodSeconds + phase);
+        EXPECT_NEAR (Modulation::swingAt (line, 0.0), unwrapped, 2e-5) << "line " << line;
     }
 }
 
@@ -310,7 +317,7 @@ TEST (EngineModulation, TheClockDriftsLessThanTheSinesCanShowInADay)
     constexpr long long rate = 48000, steps = 10'000'000;
     double clock = 0.0;
     for (long long i = 0; i < steps; ++i)
-        Engine::advanceModClock (clock, 1.0 / (double) rate);
+        Modulation::advanceClock (clock, 1.0 / (double) rate);
     const double exact = (double) (steps % (100 * rate)) / (double) rate;
     const double dayDrift = std::abs (clock - exact) * (24.0 * 3600 * rate / (double) steps);
 

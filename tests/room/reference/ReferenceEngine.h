@@ -12,7 +12,7 @@
 namespace reference
 {
 using room::Controls;
-using room::SendEq;
+using SendEq = room::SendEqStages;
 using room::Tap;
 
 /** The algorithmic reverb written plainly, one sample and one tap at a time, in single precision:

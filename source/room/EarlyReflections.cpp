@@ -1,0 +1,209 @@
+#include "room/EarlyReflections.h"
+
+#include "room/OnePole.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstdint>
+
+namespace room
+{
+void EarlyReflections::Ring::resize (int newLength)
+{
+    length = newLength;
+    memory.assign ((size_t) (newLength + maxChunk + 1), 0.0f);
+}
+
+void EarlyReflections::prepare (double sr)
+{
+    sampleRate = sr;
+    reachSamples = 0;
+    for (int k = 0; k < numSpaces; ++k)
+    {
+        taps[(size_t) k] = &earlyTaps (k);
+        // The latest reflection at the largest size factor, 1.9.
+        reachSamples = std::max (reachSamples, (int) std::ceil ((double) spec (k).earlyWindowMs * 0.001 * 1.9 * sr) + 8);
+    }
+
+    // A chunk longer than the reach, so that writing a whole chunk before reading it loses nothing.
+    for (auto& channel : rings)
+        for (auto& band : channel)
+            band.resize (reachSamples + maxChunk);
+
+    coef4k = onePoleCoefficient (4000.0f, sr);
+    coef2k = onePoleCoefficient (2000.0f, sr);
+    reset();
+}
+
+void EarlyReflections::clear() noexcept
+{
+    for (auto& channel : rings)
+        for (auto& band : channel)
+            std::fill (band.memory.begin(), band.memory.end(), 0.0f);
+}
+
+void EarlyReflections::reset() noexcept
+{
+    clear();
+    std::fill (&bandState[0][0], &bandState[0][0] + 6, 0.0f);
+    reachWrite = ringWrite = chunkWrite = chunkRingWrite = 0;
+}
+
+void EarlyReflections::beginChunk() noexcept
+{
+    chunkWrite = reachWrite;
+    chunkRingWrite = ringWrite;
+}
+
+void EarlyReflections::write (const float in[2]) noexcept
+{
+    // Three bands: full, through a 4 kHz one-pole, and through that and two 2 kHz one-poles.
+    for (int c = 0; c < 2; ++c)
+    {
+        float* state = bandState[c];
+        state[0] += (in[c] - state[0]) * coef4k;
+        state[1] += (state[0] - state[1]) * coef2k;
+        state[2] += (state[1] - state[2]) * coef2k;
+        rings[c][0].write (ringWrite, in[c]);
+        rings[c][1].write (ringWrite, state[0]);
+        rings[c][2].write (ringWrite, state[2]);
+    }
+    if (++reachWrite >= reachSamples)
+        reachWrite = 0;
+    if (++ringWrite >= rings[0][0].length)
+        ringWrite = 0;
+}
+
+namespace
+{
+/** Where a tap reads, in the single-precision arithmetic of a plain per-sample read: the position
+    write - d on a ring of the reach's length, its older neighbour's age, and the weight of the
+    newer one. Rounding the position in float moves the weight by up to half a float step; keeping
+    that rounding keeps the engine sample for sample with the plain version. */
+struct TapRead
+{
+    int olderAge;    // samples behind the write position
+    float newWeight; // 0..1
+};
+
+TapRead tapRead (int write, float d, int reach) noexcept
+{
+    const float unwrapped = (float) write - d;
+    const float pos = unwrapped < 0.0f ? unwrapped + (float) reach : unwrapped;
+    const int older = std::min ((int) pos, reach - 1); // a position rounded up to the length reads index 0 as the newer
+    return { write >= older ? write - older : write - older + reach, pos - (float) older };
+}
+
+/** The first sample after n whose position rounds differently. x = write - d exactly, at sample n.
+    The float rounding of a position depends only on the binades its arithmetic passes through,
+    so the weight holds until x (or x + reach, where x is negative) crosses a power of two or zero. */
+int roundingRunEnd (double x, int n, int reach) noexcept
+{
+    // For v >= 1: the power of two that ends v's binade, read off its exponent bits.
+    const auto binadeEnd = [] (double v)
+    {
+        const auto exponent = (int) ((std::bit_cast<uint64_t> (v) >> 52) & 0x7ff) - 1023;
+        return std::bit_cast<double> ((uint64_t) (exponent + 1 + 1023) << 52);
+    };
+    const auto after = [n] (double samples) { return n + std::max (1, (int) samples); };
+
+    if (x < 1.0 && x >= 0.0)
+        return n + 1;
+    if (x >= 1.0)
+        return after (std::ceil (binadeEnd (x) - x));
+
+    const double magnitude = -x, pos = x + reach;
+    if (magnitude < 1.0)
+        return n + 1;
+    return std::min ({ after (std::floor (magnitude - binadeEnd (magnitude) / 2.0) + 1.0), // |x| leaves its binade
+                       after (std::ceil (binadeEnd (pos) - pos)),                         // x + reach enters the next
+                       after (std::ceil (magnitude)) });                                  // x reaches zero
+}
+} // namespace
+
+void EarlyReflections::sumChunk (int space, const float* sizes, int length, float* const out[2]) noexcept
+{
+    for (int c = 0; c < 2; ++c)
+        std::fill (out[c], out[c] + length, 0.0f);
+
+    const float sr = (float) sampleRate;
+    const int earlyBufferLength = reachSamples;
+    const float maxDelay = (float) (earlyBufferLength - 2);
+    const int ringLength = rings[0][0].length;
+    const int firstWrite = chunkWrite, firstRingWrite = chunkRingWrite;
+    const bool steadySize = std::all_of (sizes, sizes + length, [s = sizes[0]] (float v) { return v == s; });
+    const int writeWrapsAt = earlyBufferLength - firstWrite; // the first sample whose write index is 0 again
+
+    const auto writeAt = [&] (int n) { return firstWrite + n < earlyBufferLength ? firstWrite + n : firstWrite + n - earlyBufferLength; };
+
+    struct
+    {
+        alignas (16) int write[maxChunk];
+        alignas (16) int ringWrite[maxChunk];
+        alignas (16) float writePosition[maxChunk];
+    } glide;
+    if (! steadySize)
+        for (int n = 0; n < length; ++n)
+        {
+            glide.write[n] = writeAt (n);
+            glide.writePosition[n] = (float) glide.write[n];
+            glide.ringWrite[n] = firstRingWrite + n < ringLength ? firstRingWrite + n : firstRingWrite + n - ringLength;
+        }
+    const auto source = [&] (const float* ring, int n, int olderAge)
+    {
+        int index = firstRingWrite + n - olderAge;
+        index = index >= ringLength ? index - ringLength : (index < 0 ? index + ringLength : index);
+        return ring + index; // the mirror past the end keeps a chunk's run contiguous
+    };
+
+    for (const auto& tap : *taps[(size_t) space])
+    {
+        const int band = tap.order == 1 ? 0 : (tap.order <= 3 ? 1 : 2); // later reflections sound darker
+        const float* ring = rings[tap.path >> 1][band].memory.data();
+        float* sum = out[tap.path & 1];
+
+        if (steadySize)
+        {
+            // The delay holds still, so the neighbours' weights hold for runs of samples: each run
+            // reads the ring contiguously.
+            const float d = std::clamp (tap.time * sizes[0] * sr, 0.0f, maxDelay);
+            for (int n = 0; n < length;)
+            {
+                const int write = writeAt (n);
+                const int wrapLimit = n < writeWrapsAt ? writeWrapsAt : length;
+                const int end = std::min ({ length, wrapLimit, roundingRunEnd ((double) write - d, n, earlyBufferLength) });
+                const auto read = tapRead (write, d, earlyBufferLength);
+                const float newer = read.newWeight, older = 1.0f - newer;
+                const float* src = source (ring, n, read.olderAge) - n;
+                for (int k = n; k < end; ++k)
+                    sum[k] += (older * src[k] + newer * src[k + 1]) * tap.gain;
+                n = end;
+            }
+        }
+        else
+        {
+            // The size glides: every sample has its own delay. The same reads as tapRead(), laid
+            // out so that the arithmetic runs four samples at a time.
+            alignas (16) float weight[maxChunk];
+            alignas (16) int index[maxChunk];
+            const int reach = earlyBufferLength;
+            const auto reachF = (float) reach;
+            for (int n = 0; n < length; ++n)
+            {
+                const float d = std::clamp (tap.time * sizes[n] * sr, 0.0f, maxDelay);
+                const float unwrapped = glide.writePosition[n] - d;
+                const float pos = unwrapped + (unwrapped < 0.0f ? reachF : 0.0f);
+                const int older = std::min ((int) pos, reach - 1);
+                const int age = glide.write[n] - older + (glide.write[n] >= older ? 0 : reach);
+                const int at = glide.ringWrite[n] - age;
+                weight[n] = pos - (float) older;
+                index[n] = at + (at < 0 ? ringLength : 0);
+            }
+            for (int n = 0; n < length; ++n)
+                sum[n] += ((1.0f - weight[n]) * ring[index[n]] + weight[n] * ring[index[n] + 1]) * tap.gain;
+        }
+    }
+}
+
+} // namespace room

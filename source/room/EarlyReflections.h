@@ -1,0 +1,72 @@
+#pragma once
+
+#include "room/EarlyTaps.h"
+#include "room/Spec.h"
+
+#include <array>
+#include <cstddef>
+#include <vector>
+
+namespace room
+{
+/** The early reflections: each input is kept in three bands (full, and two ever darker ones for
+    reflections of higher order), and every tap of the space reads its band at its time, scaled by
+    the size factor, into its output.
+
+    They feed nothing back, so a whole chunk of input is written first and then summed a tap at a
+    time over the chunk: write() per sample, then sumChunk(). */
+class EarlyReflections
+{
+public:
+    static constexpr int maxChunk = 64;
+
+    /** Allocates. */
+    void prepare (double sampleRate);
+
+    /** Silences the rings (a space's memory); the band filters and positions carry on. */
+    void clear() noexcept;
+
+    /** Silences everything and starts the positions over. */
+    void reset() noexcept;
+
+    /** Marks the first sample of a chunk. */
+    void beginChunk() noexcept;
+
+    /** One sample of the (pre-delayed) stereo input. */
+    void write (const float in[2]) noexcept;
+
+    /** The reflections of the samples written since beginChunk(), one size factor per sample,
+        into out[0] (left) and out[1] (right). */
+    void sumChunk (int space, const float* sizeFactors, int length, float* const out[2]) noexcept;
+
+    /** How far back the taps may read, in samples. */
+    int reach() const noexcept { return reachSamples; }
+
+private:
+    /** A ring whose reads of a whole chunk run contiguously: its first maxChunk + 1 samples are
+        mirrored past its end. */
+    struct Ring
+    {
+        std::vector<float> memory;
+        int length = 0;
+
+        void resize (int newLength);
+        void write (int index, float value) noexcept
+        {
+            memory[(std::size_t) index] = value;
+            if (index <= maxChunk)
+                memory[(std::size_t) (index + length)] = value;
+        }
+    };
+
+    double sampleRate = 0;
+    std::array<const std::vector<Tap>*, numSpaces> taps {};
+    int reachSamples = 0;
+    Ring rings[2][3]; // per input channel and band
+    float bandState[2][3] {};
+    float coef4k = 0, coef2k = 0;
+    int reachWrite = 0; // position on a ring of the reach's length, where the taps' delays count from
+    int ringWrite = 0;  // where that sample sits in the longer rings
+    int chunkWrite = 0, chunkRingWrite = 0;
+};
+} // namespace room

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <cmath>
+
+namespace room
+{
+/** Dry and wet gains whose powers sum to one: a mix proportion m plays the wet signal at
+    sin(m pi/2) and the dry at cos(m pi/2), so the level holds across the travel of "mix". */
+struct MixGains
+{
+    float wet = 0, dry = 1;
+};
+
+inline MixGains equalPowerGains (float proportion) noexcept
+{
+    constexpr float halfPi = 1.5707963267948966f;
+    return { std::sin (proportion * halfPi), std::cos (proportion * halfPi) };
+}
+
+/** The gains for a proportion that holds still most of the time: recomputed only when it moves. */
+class EqualPowerMix
+{
+public:
+    void reset() noexcept { proportion = -1.0f; }
+
+    const MixGains& at (float newProportion) noexcept
+    {
+        if (newProportion != proportion)
+        {
+            proportion = newProportion;
+            gains = equalPowerGains (newProportion);
+        }
+        return gains;
+    }
+
+private:
+    float proportion = -1.0f;
+    MixGains gains;
+};
+} // namespace room

@@ -1,0 +1,259 @@
+#include "room/FeedbackNetwork.h"
+
+#include "room/OnePole.h"
+#include "room/Primes.h"
+#include "room/Voicing.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace room
+{
+namespace
+{
+constexpr float ln1000th = -6.9078f; // ln 0.001: a gain of exp (ln1000th L / (sr T)) falls 60 dB in T seconds
+
+/** How much of the diffused input each line takes, and that as power. */
+constexpr float inputGain = 0.3f;
+constexpr float inputPower = 0.09f;
+
+/** The tail's output level: its energy is brought to this gain squared. */
+constexpr float outputLevel = 0.8f;
+
+/** A line's recirculating energy is counted at most 1 / 0.02 = 50 times its input, so the norm
+    stays finite as the gains approach 1. */
+constexpr float leastEnergyLoss = 0.02f;
+
+constexpr float allpassCoef = 0.5f;
+constexpr float bassSplitHz = 500.0f;
+
+/** The closest a modulated line may read: its four-point read needs a sample on each side. */
+constexpr float shortestDelaySamples = 4.0f;
+
+/** Lines whose bits 0 and 2 agree take the input in phase, the others inverted. */
+constexpr float inputSign (int line)
+{
+    return ((line & 1) == ((line >> 2) & 1)) ? 1.0f : -1.0f;
+}
+
+/** Each line's share of the modulation depth, 0.6 + 0.1 ((7 i mod 256) mod 5): the five factors
+    0.6, 0.8, 1, 0.7, 0.9 in turn, so that neighbouring lines never swing alike. */
+constexpr std::array<float, FeedbackNetwork::numLines> depthShares()
+{
+    std::array<float, FeedbackNetwork::numLines> shares {};
+    for (int i = 0; i < FeedbackNetwork::numLines; ++i)
+        shares[(size_t) i] = (float) (0.6 + 0.1 * ((7 * i % 256) % 5));
+    return shares;
+}
+constexpr auto depthShare = depthShares();
+} // namespace
+
+void hadamard16 (float* x) noexcept
+{
+    for (int half = 1; half < FeedbackNetwork::numLines; half *= 2)
+        for (int i = 0; i < FeedbackNetwork::numLines; i += 2 * half)
+            for (int j = i; j < i + half; ++j)
+            {
+                const float a = x[j], b = x[j + half];
+                x[j] = a + b;
+                x[j + half] = a - b;
+            }
+    for (int i = 0; i < FeedbackNetwork::numLines; ++i)
+        x[i] *= 0.25f; // 1 / sqrt 16
+}
+
+void FeedbackNetwork::Line::resize (int newLength)
+{
+    length = newLength;
+    memory.assign ((size_t) newLength + 3, 0.0f);
+}
+
+void FeedbackNetwork::Line::write (int index, float value) noexcept
+{
+    // Sample i lives at i + 1; sample length - 1 also at 0, samples 0 and 1 also past the end.
+    memory[(size_t) index + 1] = value;
+    if (index == length - 1)
+        memory[0] = value;
+    if (index < 2)
+        memory[(size_t) (length + 1 + index)] = value;
+}
+
+void FeedbackNetwork::prepare (double sr)
+{
+    sampleRate = sr;
+    lineRingLength = 0;
+    for (int k = 0; k < numSpaces; ++k)
+    {
+        // Sixteen prime lengths spread geometrically from the shortest line to the longest.
+        const Spec& s = spec (k);
+        const float ratio = s.lineMaxMs / s.lineMinMs;
+        for (int l = 0; l < numLines; ++l)
+        {
+            const float ms = s.lineMinMs * std::pow (ratio, (float) l / 15.0f);
+            const int length = primeLineLength ((double) ms * 0.001 * sr);
+            lengths[(size_t) k][(size_t) l] = length;
+
+            // Room for the largest size factor (1.9) and 6 ms of modulation.
+            lineRingLength = std::max (lineRingLength, (int) std::ceil (length * 1.9) + (int) (0.006 * sr) + 8);
+        }
+    }
+
+    for (auto& line : lines)
+        line.resize (lineRingLength);
+
+    // One allpass per line, from 2.9 ms to 11.15 ms.
+    for (int i = 0; i < numLines; ++i)
+    {
+        auto& allpass = allpasses[(size_t) i];
+        allpass.length = primeAllpassLength ((2.9 + 0.55 * i) * 0.001 * sr);
+        allpass.memory.assign ((size_t) allpass.length, 0.0f);
+    }
+
+    bassCoef = onePoleCoefficient (bassSplitHz, sr);
+    splitSpace = -1; // the lengths change with the rate
+    clear();
+}
+
+void FeedbackNetwork::clear() noexcept
+{
+    for (auto& line : lines)
+        std::fill (line.memory.begin(), line.memory.end(), 0.0f);
+    for (auto& allpass : allpasses)
+    {
+        std::fill (allpass.memory.begin(), allpass.memory.end(), 0.0f);
+        allpass.position = 0;
+    }
+    std::fill (std::begin (bassState), std::end (bassState), 0.0f);
+    std::fill (std::begin (highState), std::end (highState), 0.0f);
+    writeIndex = 0;
+}
+
+void FeedbackNetwork::setDecay (int space, float s, float decaySeconds, float bass, float highs) noexcept
+{
+    const float middleSeconds = voicing::decayStretch * decaySeconds;
+    const float lowSeconds = middleSeconds * voicing::lowDecayRatio (bass);
+    const float sr = (float) sampleRate;
+
+    float energy = 0.0f;
+    for (int i = 0; i < numLines; ++i)
+    {
+        const float loopSamples = (float) allpasses[(size_t) i].length + (float) lengths[(size_t) space][(size_t) i] * s;
+        const float e = ln1000th * loopSamples / sr;
+        const float g = std::exp (e / middleSeconds);
+        const float gl = std::exp (e / lowSeconds);
+        gain[i] = g;
+        bassBoost[i] = gl / g - 1.0f;
+
+        // The line's input, recirculated: a geometric series in the mean power gain of its two bands.
+        energy += inputPower / std::max (1.0f - 0.5f * (gl * gl + g * g), leastEnergyLoss);
+    }
+
+    // Longer tails hold more energy: play them quieter.
+    tailNorm = outputLevel / std::sqrt (std::max (energy, 0.001f));
+    highCoef = onePoleCoefficient (std::min (0.45f * sr, voicing::highDampingHz (highs)), sampleRate);
+}
+
+void FeedbackNetwork::splitDelays (int space, float s) noexcept
+{
+    // The read position then keeps a millionth of a sample, where a float position thousands of
+    // samples into the ring would keep only a thousandth.
+    for (int i = 0; i < numLines; ++i)
+    {
+        const double d = (double) lengths[(size_t) space][(size_t) i] * (double) s;
+        const double whole = std::floor (d);
+        delayWhole[i] = (int) whole;
+        delayFraction[i] = (float) (d - whole);
+    }
+    splitSize = s;
+    splitSpace = space;
+}
+
+void FeedbackNetwork::process (const float in[2], int space, float s, float depth, const float* swings,
+                               float& left, float& right) noexcept
+{
+    if (s != splitSize || space != splitSpace)
+        splitDelays (space, s);
+
+    // The sixteen lines side by side: each loop below runs across the lines, so the compiler can
+    // keep them in vector registers; only the reads and writes at each line's own position are scalar.
+    alignas (16) float frac[numLines], y[numLines], xm[numLines], x0[numLines], x1[numLines], x2[numLines];
+    alignas (16) int index[numLines];
+
+    const int write = writeIndex, ring = lineRingLength;
+    for (int i = 0; i < numLines; ++i)
+    {
+        // The delay is whole + t, t a few samples either way; the read sits ceil(t) - t past the
+        // sample whole + ceil(t) back.
+        const int whole = delayWhole[i];
+        const float t = std::max (delayFraction[i] + swings[i] * depthShare[(size_t) i] * depth,
+                                  shortestDelaySamples - (float) whole);
+        const int truncated = (int) t;
+        const int up = truncated + ((float) truncated < t ? 1 : 0);
+        frac[i] = (float) up - t;
+        const int i0 = write - whole - up;
+        index[i] = i0 + (i0 < 0 ? ring : 0); // the delay is always shorter than the ring
+    }
+
+    for (int i = 0; i < numLines; ++i)
+    {
+        const float* p = lines[(size_t) i].fourPointsFrom (index[i]);
+        xm[i] = p[0];
+        x0[i] = p[1];
+        x1[i] = p[2];
+        x2[i] = p[3];
+    }
+
+    // Four-point Hermite interpolation.
+    for (int i = 0; i < numLines; ++i)
+    {
+        const float c = 0.5f * (x1[i] - xm[i]);
+        const float v = x0[i] - x1[i];
+        const float w = c + v;
+        const float a = w + v + 0.5f * (x2[i] - x0[i]);
+        const float b = w + a;
+        y[i] = ((a * frac[i] - b) * frac[i] + c) * frac[i] + x0[i];
+    }
+
+    alignas (16) float held[numLines];
+    for (int i = 0; i < numLines; ++i)
+        held[i] = allpasses[(size_t) i].memory[(size_t) allpasses[(size_t) i].position];
+
+    alignas (16) float o[numLines];
+    for (int i = 0; i < numLines; ++i)
+    {
+        const float u = y[i] - allpassCoef * held[i];
+        x0[i] = u; // reused as the allpass's new memory
+        const float a = held[i] + allpassCoef * u;
+
+        // Two bands: below 500 Hz the line is corrected towards its own decay; then the highs roll off.
+        bassState[i] += (a - bassState[i]) * bassCoef;
+        const float z = a + bassState[i] * bassBoost[i];
+        highState[i] += (z - highState[i]) * highCoef;
+        o[i] = highState[i] * gain[i];
+    }
+
+    for (int i = 0; i < numLines; ++i)
+    {
+        auto& allpass = allpasses[(size_t) i];
+        allpass.memory[(size_t) allpass.position] = x0[i];
+        if (++allpass.position >= allpass.length)
+            allpass.position = 0;
+    }
+
+    float sumLeft = 0.0f, sumRight = 0.0f;
+    for (int i = 0; i < numLines; ++i)
+    {
+        sumLeft += (i & 1) ? -o[i] : o[i];
+        sumRight += (i & 2) ? -o[i] : o[i];
+    }
+    left = tailNorm * sumLeft;
+    right = tailNorm * sumRight;
+
+    hadamard16 (o);
+    for (int i = 0; i < numLines; ++i)
+        lines[(size_t) i].write (write, o[i] + inputGain * inputSign (i) * in[i & 1]);
+
+    if (++writeIndex >= lineRingLength)
+        writeIndex = 0;
+}
+} // namespace room

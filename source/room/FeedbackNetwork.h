@@ -1,0 +1,88 @@
+#pragma once
+
+#include "room/Spec.h"
+
+#include <array>
+#include <cstddef>
+#include <vector>
+
+namespace room
+{
+/** 0.25 times the 16 x 16 Sylvester Hadamard matrix, in place: an orthogonal mix, so the loop
+    neither gains nor loses energy in it and every line feeds every other within one pass. */
+void hadamard16 (float* x) noexcept;
+
+/** The tail's sixteen delay lines in a feedback loop: each line is read at its modulated length,
+    passes its own allpass and a two-band damping (the lows decay at their own rate, the highs roll
+    off), is scaled to the reverb time, and all sixteen are mixed back into the lines with the
+    diffused input. The output is taken from the lines before the mix. */
+class FeedbackNetwork
+{
+public:
+    static constexpr int numLines = 16;
+
+    /** Allocates: every space's line lengths and the lines, long enough for the largest size. */
+    void prepare (double sampleRate);
+
+    /** Silences the lines, allpasses and damping; keeps lengths and gains. */
+    void clear() noexcept;
+
+    /** The control-rate update: each line's gain for the reverb time at this size, the lows'
+        correction, the output level and the high damping. */
+    void setDecay (int space, float sizeFactor, float decaySeconds, float bass, float highs) noexcept;
+
+    /** One sample: in[0] feeds the even lines, in[1] the odd ones; swings are the modulation's
+        -1..1 per line, depthSamples its full swing. Returns the stereo output. */
+    void process (const float in[2], int space, float sizeFactor, float depthSamples, const float* swings,
+                  float& left, float& right) noexcept;
+
+    int lineLength (int space, int line) const noexcept { return lengths[(std::size_t) space][(std::size_t) line]; }
+    int allpassLength (int line) const noexcept { return allpasses[(std::size_t) line].length; }
+    int ringLength() const noexcept { return lineRingLength; }
+    float lineGain (int line) const noexcept { return gain[(std::size_t) line]; }
+    float lowGain (int line) const noexcept { return gain[(std::size_t) line] * (1.0f + bassBoost[(std::size_t) line]); }
+
+private:
+    /** A ring whose four-point reads never wrap: one guard sample before it and two after it
+        mirror the other end. */
+    struct Line
+    {
+        std::vector<float> memory;
+        int length = 0;
+
+        void resize (int newLength);
+        void write (int index, float value) noexcept;
+        const float* fourPointsFrom (int index) const noexcept { return memory.data() + index; } // index - 1 .. index + 2
+    };
+
+    struct Allpass
+    {
+        std::vector<float> memory;
+        int length = 0;
+        int position = 0;
+    };
+
+    void splitDelays (int space, float sizeFactor) noexcept;
+
+    double sampleRate = 0;
+    std::array<std::array<int, numLines>, numSpaces> lengths {}; // samples at size factor 1
+    std::array<Line, numLines> lines;
+    std::array<Allpass, numLines> allpasses;
+    int lineRingLength = 0;
+    int writeIndex = 0;
+
+    float bassCoef = 0; // the 500 Hz split of the two decay bands
+    float highCoef = 0;
+    float tailNorm = 0;
+    alignas (16) float bassState[numLines] {};
+    alignas (16) float highState[numLines] {};
+    alignas (16) float gain[numLines] {};
+    alignas (16) float bassBoost[numLines] {}; // the low band's gain over the line's, minus one
+
+    // Each line's delay at splitSize in splitSpace, split exactly into whole samples and the rest.
+    alignas (16) int delayWhole[numLines] {};
+    alignas (16) float delayFraction[numLines] {};
+    float splitSize = -1.0f;
+    int splitSpace = -1;
+};
+} // namespace room

@@ -1,0 +1,64 @@
+#pragma once
+
+#include "room/Biquad.h"
+#include "room/Controls.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+namespace room
+{
+/** The send EQ on one side of the reverb: a low cut at 150 Hz, a high cut at 5.5 kHz and a -6 dB
+    dip at 800 Hz, in series, for two channels. */
+class SendEq
+{
+public:
+    /** How far each stage is faded in, 0..1. */
+    struct Weights
+    {
+        float lowCut, highCut, dip;
+    };
+
+    void prepare (double sampleRate);
+    void reset() noexcept;
+
+    /** Every stage runs whatever its weight, so that a stage fading in starts from a settled filter. */
+    float processWeighted (float x, int channel, Weights weights) noexcept
+    {
+        float y = x + weights.lowCut * (stages[0].process (x, channel) - x);
+        y = y + weights.highCut * (stages[1].process (y, channel) - y);
+        return y + weights.dip * (stages[2].process (y, channel) - y);
+    }
+
+    /** Only the chosen stages run, switched at once. */
+    float processSwitched (float x, int channel, Controls::EqStages chosen) noexcept
+    {
+        if (chosen.lowCut)
+            x = stages[0].process (x, channel);
+        if (chosen.highCut)
+            x = stages[1].process (x, channel);
+        if (chosen.dip)
+            x = stages[2].process (x, channel);
+        return x;
+    }
+
+private:
+    SendEqStages stages;
+};
+
+/** The three stage weights, each gliding to 0 or 1 over 30 ms when the choice changes. */
+class SendEqFades
+{
+public:
+    void prepare (double sampleRate);
+    void setChoice (Controls::EqStages chosen) noexcept;
+    void jumpToChoice() noexcept;
+    SendEq::Weights next() noexcept
+    {
+        const float low = lowCut.getNextValue(), high = highCut.getNextValue(), d = dip.getNextValue();
+        return { low, high, d };
+    }
+
+private:
+    juce::SmoothedValue<float> lowCut, highCut, dip;
+};
+} // namespace room

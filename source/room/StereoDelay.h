@@ -1,0 +1,46 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <vector>
+
+namespace room
+{
+/** Two rings written together and read a fractional number of samples back by linear
+    interpolation: the pre-delay and the tail's extra delay. */
+class StereoDelay
+{
+public:
+    /** Allocates: room for delays of up to length - 2 samples. */
+    void prepare (int length);
+    /** Silence; the write position stays, so reads round as before. */
+    void clear() noexcept;
+    /** Silence, and the write position back to the start. */
+    void reset() noexcept;
+    int length() const noexcept { return ringLength; }
+
+    /** The longest delay a read may ask for. */
+    float maxDelay() const noexcept { return (float) (ringLength - 2); }
+
+    /** Stores this sample's input; reads in the same sample then see it at a delay of 0. */
+    void write (float left, float right) noexcept
+    {
+        rings[0][(std::size_t) writeIndex] = left;
+        rings[1][(std::size_t) writeIndex] = right;
+    }
+
+    /** delaySamples behind this sample's input, 0..maxDelay(). */
+    float read (int channel, float delaySamples) const noexcept;
+
+    void advance() noexcept
+    {
+        if (++writeIndex >= ringLength)
+            writeIndex = 0;
+    }
+
+private:
+    std::array<std::vector<float>, 2> rings;
+    int ringLength = 0;
+    int writeIndex = 0;
+};
+} // namespace room
