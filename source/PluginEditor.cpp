@@ -1,7 +1,7 @@
 #include "PluginEditor.h"
 
-#include "ParameterIds.h"
 #include "PluginProcessor.h"
+#include "room/Parameters.h"
 #include "room/RoomFile.h"
 #include "room/Spec.h"
 

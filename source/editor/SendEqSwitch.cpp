@@ -3,7 +3,7 @@
 
 #include "PluginEditor.h"
 
-#include "ParameterIds.h"
+#include "room/Parameters.h"
 
 namespace
 {
