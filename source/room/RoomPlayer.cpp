@@ -1,5 +1,7 @@
 #include "room/RoomPlayer.h"
 
+#include "room/Parameters.h"
+
 #include <cmath>
 
 namespace room
@@ -24,12 +26,12 @@ float sendEqActive (SendEq& eq, float x, int channel, Controls::EqStages stages)
 
 float bassShelfDb (float bass) noexcept
 {
-    return bass < -100.0f ? -9.0f : std::min (bass, 100.0f) * 0.09f; // -9..+9 dB
+    return parameter (ids::bass).clamp (bass) * 0.09f; // -9..+9 dB
 }
 
 float highsShelfDb (float highs) noexcept
 {
-    const float h = std::clamp (highs, 0.0f, 100.0f); // -18 dB at 0, flat at 55, +6 dB at 100
+    const float h = parameter (ids::highs).clamp (highs); // -18 dB at 0, flat at 55, +6 dB at 100
     return h >= 55.0f ? 6.0f * (h - 55.0f) / 45.0f : -18.0f * (55.0f - h) / 55.0f;
 }
 } // namespace
