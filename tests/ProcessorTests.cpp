@@ -153,7 +153,8 @@ TEST_P (DefaultControls, HoldAFreshInstancesParameterValues)
 {
     RoomAudioProcessor processor;
     const auto [id, field] = GetParam();
-    EXPECT_EQ (room::Controls {}.*field, processor.parameters.getRawParameterValue (id)->load());
+    // JUCE 8 starts a raw value from the default's round trip through 0..1, a rounding away.
+    EXPECT_NEAR (room::Controls {}.*field, processor.parameters.getRawParameterValue (id)->load(), 1e-4f);
 }
 
 INSTANTIATE_TEST_SUITE_P (Parameters, DefaultControls,
