@@ -1,7 +1,7 @@
 #include "PluginEditor.h"
 
-#include "ParameterIds.h"
 #include "PluginProcessor.h"
+#include "room/Parameters.h"
 #include "room/RoomFile.h"
 #include "room/Spec.h"
 
@@ -38,9 +38,8 @@ namespace
 {
 struct Knob
 {
-    const char* parameterId;
+    const room::Parameter& parameter;
     const char* caption;
-    double doubleClickValue;
     juce::String (*text) (double);
     const char* help;
     const char* roomFileHelp; // null: the same text in room-file mode
@@ -48,41 +47,47 @@ struct Knob
 
 // In knob order: size, decay, predelay, early, bass, highs, mod, mix.
 const Knob knobTable[RoomAudioProcessorEditor::numKnobs] {
-    { ids::size, "Size", 50.0, valueText::percent,
+    { room::parameter (ids::size), "Size", valueText::percent,
         "The size of the space. Everything scales with it: how far away the walls are (so how soon the first "
         "reflections come) and how long the echoes in the tail are spaced.",
         "Stretches the loaded room in time. Up: the room is bigger, so it lasts longer and everything in it comes "
         "later. Down: smaller and quicker. The middle is the room as it was recorded." },
-    { ids::decay, "Decay", 1.6, secondsText,
+    { room::parameter (ids::decay), "Decay", secondsText,
         "How long the reverb lasts: the time it takes to fade by 60 dB, in the middle of the sound. Short keeps it "
         "tight and clear; long is a wash.",
         "How much of the loaded room is played. A room longer than this is cut here, with its end faded out; a shorter "
         "one is played whole. It starts at the length of the room you load." },
-    { ids::predelay, "Pre-delay", 8.0, valueText::milliseconds,
+    { room::parameter (ids::predelay), "Pre-delay", valueText::milliseconds,
         "The wait before the reverb starts. A little keeps the sound clear and in front of its own reverb; more is a "
         "distinct echo before the room.",
         nullptr },
-    { ids::early, "Early", 70.0, valueText::percent,
+    { room::parameter (ids::early), "Early", valueText::percent,
         "How loud the first reflections are, the bounces off the walls that tell the ear what kind of room this is. "
         "Up: the sound sits in the room, close and defined. Down: it is mostly tail, and further away.",
         "How loud the first part of the loaded room (its first 80 ms, the first reflections) is against the rest. Up: "
         "close and defined. Down: mostly tail, and further away. 70 % leaves the room as it was." },
-    { ids::bass, "Bass", 0.0, valueText::signedPercent,
+    { room::parameter (ids::bass), "Bass", valueText::signedPercent,
         "How long the low end of the tail lasts compared with the middle. Up: the lows bloom and last longer, big and "
         "warm. Down: they die sooner, so the reverb stays clean and tight under the sound.",
         nullptr },
-    { ids::highs, "Highs", 55.0, valueText::percent,
+    { room::parameter (ids::highs), "Highs", valueText::percent,
         "How soon the highs are lost in the tail. Down: soft walls, the highs die away quickly and the tail is dark. "
         "Up: hard walls, the highs last and the tail is bright and airy.",
         nullptr },
-    { ids::mod, "Mod", 30.0, valueText::percent,
+    { room::parameter (ids::mod), "Mod", valueText::percent,
         "How much the tail drifts. A little makes it lush and alive and keeps it from ringing at one pitch; a lot is a "
         "chorus-like shimmer.",
         "How much the loaded room drifts: its sound is moved slowly forward and back by a few milliseconds, the two "
         "sides out of step. A little makes it alive; a lot is a chorus-like shimmer. 0 plays the room exactly as it "
         "is." },
-    { ids::mix, "Mix", 25.0, valueText::percent, "How much reverb is mixed in with the original sound.", nullptr },
+    { room::parameter (ids::mix), "Mix", valueText::percent, "How much reverb is mixed in with the original sound.",
+        nullptr },
 };
+
+juce::StringArray choiceNames (const room::Parameter& choice)
+{
+    return { choice.choices.data(), (int) choice.choices.size() };
+}
 
 // What the view emphasises for a touched knob (Bass and Highs: nothing).
 constexpr int knobHighlight[RoomAudioProcessorEditor::numKnobs] { 1, 2, 3, 4, 0, 0, 7, 8 };
@@ -120,9 +125,9 @@ void drawMakersMark (juce::Graphics& g, const FamilyPalette& palette, bool dark)
 RoomAudioProcessorEditor::RoomAudioProcessorEditor (RoomAudioProcessor& owner)
     : processor (owner)
     , tooltips (this)
-    , space (owner.parameters, ids::space, { "Room", "Chamber", "Hall", "Plate", "Room file" })
+    , space (owner.parameters, ids::space, choiceNames (room::parameter (ids::space)))
     , sendEq (owner.parameters)
-    , sendEqPost (owner.parameters, ids::sendEqPost, { "Pre", "Post" })
+    , sendEqPost (owner.parameters, ids::sendEqPost, choiceNames (room::parameter (ids::sendEqPost)))
     , loadButton ("Load room...")
 {
     lookAndFeel.setDark (false);
@@ -130,7 +135,7 @@ RoomAudioProcessorEditor::RoomAudioProcessorEditor (RoomAudioProcessor& owner)
     const auto knobList = knobs();
     for (size_t i = 0; i < knobList.size(); ++i)
         attachments[i]
-            = std::make_unique<SliderAttachment> (processor.parameters, knobTable[i].parameterId, *knobList[i]);
+            = std::make_unique<SliderAttachment> (processor.parameters, knobTable[i].parameter.id, *knobList[i]);
 
     setLookAndFeel (&lookAndFeel);
 
@@ -139,7 +144,7 @@ RoomAudioProcessorEditor::RoomAudioProcessorEditor (RoomAudioProcessor& owner)
         auto& knob = *knobList[i];
         knob.setSliderStyle (juce::Slider::RotaryHorizontalVerticalDrag);
         knob.setTextBoxStyle (juce::Slider::TextBoxBelow, false, 90, 18);
-        knob.setDoubleClickReturnValue (true, knobTable[i].doubleClickValue);
+        knob.setDoubleClickReturnValue (true, knobTable[i].parameter.defaultValue);
         knob.textFromValueFunction = knobTable[i].text;
         knob.setTooltip (knobTable[i].help);
         knob.updateText();

@@ -3,6 +3,7 @@
 #include "family/Help.h"
 #include "family/Palette.h"
 #include "family/Segmented.h"
+#include "room/Parameters.h"
 
 #include <array>
 
@@ -44,11 +45,13 @@ public:
     public:
         void paint (juce::Graphics&) override;
 
-        int space = 0;
+        int space = (int) room::defaultOf (ids::space);
         int highlight = 0; // 0 none, 1 Size or Space, 2 Decay, 3 Pre-delay, 4 Early, 5 Bass, 6 Highs, 7 Mod, 8 Mix
         juce::String readout;
         float mixProportion = 1.0f;
-        float size = 50.0f, decay = 1.6f, bass = 0.0f, highs = 55.0f, predelay = 8.0f, early = 70.0f;
+        float size = room::defaultOf (ids::size), decay = room::defaultOf (ids::decay),
+              bass = room::defaultOf (ids::bass), highs = room::defaultOf (ids::highs),
+              predelay = room::defaultOf (ids::predelay), early = room::defaultOf (ids::early);
         FamilyLookAndFeel* lookAndFeel = nullptr;
         std::vector<float> envelope;
         juce::String roomName;

@@ -1,6 +1,5 @@
 #include "PluginProcessor.h"
 
-#include "ParameterIds.h"
 #include "PluginEditor.h"
 #include "family/ScalingEditor.h"
 #include "room/RoomShape.h"
@@ -12,24 +11,22 @@ namespace
 constexpr int parameterVersion = 1;
 constexpr int stateLayout = 2; // five spaces; states without it come from before "Room file" moved to index 4
 
-juce::ParameterID pid (const char* id)
+std::unique_ptr<juce::RangedAudioParameter> makeParameter (const room::Parameter& p)
 {
-    return { id, parameterVersion };
-}
-
-std::unique_ptr<juce::AudioParameterFloat> floatParameter (const char* id, const char* name, float start, float end,
-                                                           float step, float skew, float defaultValue, const char* label)
-{
-    return std::make_unique<juce::AudioParameterFloat> (pid (id), name,
-                                                        juce::NormalisableRange<float> (start, end, step, skew, false),
-                                                        defaultValue,
-                                                        juce::AudioParameterFloatAttributes().withLabel (label));
-}
-
-std::unique_ptr<juce::AudioParameterChoice> choiceParameter (const char* id, const char* name,
-                                                             const juce::StringArray& choices)
-{
-    return std::make_unique<juce::AudioParameterChoice> (pid (id), name, choices, 0);
+    const juce::ParameterID id { p.id, parameterVersion };
+    switch (p.kind)
+    {
+        case room::ParameterKind::floating:
+            return std::make_unique<juce::AudioParameterFloat> (
+                id, p.name, juce::NormalisableRange<float> (p.start, p.end, p.step, p.skew, false), p.defaultValue,
+                juce::AudioParameterFloatAttributes().withLabel (p.label));
+        case room::ParameterKind::choice:
+            return std::make_unique<juce::AudioParameterChoice> (
+                id, p.name, juce::StringArray (p.choices.data(), (int) p.choices.size()), (int) p.defaultValue);
+        case room::ParameterKind::toggle:
+            return std::make_unique<juce::AudioParameterBool> (id, p.name, p.defaultValue > 0.5f);
+    }
+    return nullptr;
 }
 } // namespace
 
@@ -55,25 +52,9 @@ RoomAudioProcessor::~RoomAudioProcessor()
 
 juce::AudioProcessorValueTreeState::ParameterLayout RoomAudioProcessor::createLayout()
 {
-    // The skews put 1.8 s at the middle of the decay travel and 35 ms at the middle of the pre-delay.
-    constexpr float decaySkew = 0.382451594f;
-    constexpr float predelaySkew = 0.35254699f;
-
     juce::AudioProcessorValueTreeState::ParameterLayout layout;
-    layout.add (choiceParameter (ids::space, "Space", { "Room", "Chamber", "Hall", "Plate", "Room file" }));
-    layout.add (floatParameter (ids::size, "Size", 0.0f, 100.0f, 1.0f, 1.0f, 50.0f, "%"));
-    layout.add (floatParameter (ids::decay, "Decay", 0.2f, 10.0f, 0.01f, decaySkew, 1.6f, "s"));
-    layout.add (floatParameter (ids::predelay, "Pre-delay", 0.0f, 250.0f, 0.5f, predelaySkew, 8.0f, "ms"));
-    layout.add (floatParameter (ids::early, "Early", 0.0f, 100.0f, 1.0f, 1.0f, 70.0f, "%"));
-    layout.add (floatParameter (ids::bass, "Bass", -100.0f, 100.0f, 1.0f, 1.0f, 0.0f, "%"));
-    layout.add (floatParameter (ids::highs, "Highs", 0.0f, 100.0f, 1.0f, 1.0f, 55.0f, "%"));
-    layout.add (floatParameter (ids::mod, "Mod", 0.0f, 100.0f, 1.0f, 1.0f, 30.0f, "%"));
-    layout.add (floatParameter (ids::mix, "Mix", 0.0f, 100.0f, 1.0f, 1.0f, 25.0f, "%"));
-    layout.add (choiceParameter (ids::sendEq, "Send EQ", { "Off", "A", "B", "C", "D" }));
-    layout.add (choiceParameter (ids::sendEqPost, "Send EQ Position", { "Pre", "Post" }));
-    layout.add (floatParameter (ids::inGain, "Input Gain", -24.0f, 24.0f, 0.1f, 1.0f, 0.0f, "dB"));
-    layout.add (floatParameter (ids::outGain, "Output Gain", -24.0f, 24.0f, 0.1f, 1.0f, 0.0f, "dB"));
-    layout.add (std::make_unique<juce::AudioParameterBool> (pid (ids::bypass), "Bypass", false));
+    for (const auto& p : room::parameterTable)
+        layout.add (makeParameter (p));
     return layout;
 }
 

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "ParameterIds.h"
 #include "family/IoHost.h"
 #include "family/IoStage.h"
 #include "family/Settings.h"
 #include "room/Engine.h"
+#include "room/Parameters.h"
 #include "room/RoomPlayer.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>

@@ -137,6 +137,35 @@ TEST (Parameters, ThereIsNoGainMatch)
     EXPECT_FALSE (processor.ioHasMatch());
 }
 
+// The engine starts from a default Controls: each field must hold its own parameter's default,
+// or a fresh instance would glide from another value into its first sound.
+struct ControlField
+{
+    const char* id;
+    float room::Controls::*field;
+};
+
+class DefaultControls : public testing::TestWithParam<ControlField>
+{
+};
+
+TEST_P (DefaultControls, HoldAFreshInstancesParameterValues)
+{
+    RoomAudioProcessor processor;
+    const auto [id, field] = GetParam();
+    // JUCE 8 starts a raw value from the default's round trip through 0..1, a rounding away.
+    EXPECT_NEAR (room::Controls {}.*field, processor.parameters.getRawParameterValue (id)->load(), 1e-4f);
+}
+
+INSTANTIATE_TEST_SUITE_P (Parameters, DefaultControls,
+    testing::Values (ControlField { "space", &room::Controls::space }, ControlField { "size", &room::Controls::size },
+        ControlField { "decay", &room::Controls::decay }, ControlField { "predelay", &room::Controls::predelay },
+        ControlField { "early", &room::Controls::early }, ControlField { "bass", &room::Controls::bass },
+        ControlField { "highs", &room::Controls::highs }, ControlField { "mod", &room::Controls::mod },
+        ControlField { "mix", &room::Controls::mix }, ControlField { "sendEq", &room::Controls::sendEq },
+        ControlField { "sendEqPost", &room::Controls::sendEqPost }),
+    [] (const auto& info) { return std::string (info.param.id); });
+
 TEST (Processor, AnswersTheHost)
 {
     RoomAudioProcessor processor;

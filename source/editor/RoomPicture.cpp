@@ -3,11 +3,6 @@
 #include "room/Spec.h"
 #include "room/Voicing.h"
 
-namespace
-{
-constexpr int plateSpace = 3;
-}
-
 RoomPicture::RoomPicture (const RoomAudioProcessorEditor::RoomView& v)
     : view (v)
     , width ((float) v.getWidth())
@@ -69,10 +64,10 @@ juce::String RoomPicture::description() const
     const juce::String separator = juce::String ("  ") + juce::String::charToString (0x00B7) + "  ";
     if (roomFile)
         return view.roomName.isNotEmpty() ? view.roomName + separator + secondsText (played)
-                                          : "Room file" + separator + "no room loaded";
+                                          : room::nameOf (room::Space::roomFile) + separator + "no room loaded";
 
     const auto& spec = room::spec (view.space);
-    if (view.space == plateSpace)
+    if (view.space == (int) room::Space::plate)
         return juce::String (spec.name) + separator + secondsText (view.decay);
 
     return juce::String (spec.name) + separator + juce::String (juce::roundToInt (spec.width * sizeScale)) + " "

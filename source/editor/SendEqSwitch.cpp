@@ -3,18 +3,18 @@
 
 #include "PluginEditor.h"
 
-#include "ParameterIds.h"
+#include "room/Parameters.h"
 
 namespace
 {
-constexpr int numCells = 5;
-
 struct Filters
 {
     bool lowCut, highCut, dip;
 };
-constexpr Filters cellFilters[numCells] { { false, false, false }, { true, false, false }, { false, true, false },
+constexpr Filters cellFilters[] { { false, false, false }, { true, false, false }, { false, true, false },
     { true, true, false }, { true, true, true } };
+constexpr int numCells = (int) std::size (cellFilters);
+static_assert ((size_t) numCells == room::parameter (ids::sendEq).choices.size(), "a cell for every choice");
 
 // The picture's curves: second-order Butterworth slopes at 150 Hz and 5.5 kHz, and a 6 dB dip at
 // 800 Hz, 0.6 octave wide. (The audio filters are the reverb's own.)
@@ -44,7 +44,7 @@ juce::RangedAudioParameter& sendEqParameter (juce::AudioProcessorValueTreeState&
 }
 } // namespace
 
-const char* const RoomAudioProcessorEditor::SendEqSwitch::names[5] { "Off", "Low cut", "High cut", "Both",
+const char* const RoomAudioProcessorEditor::SendEqSwitch::names[numCells] { "Off", "Low cut", "High cut", "Both",
     "Both + dip" };
 
 RoomAudioProcessorEditor::SendEqSwitch::SendEqSwitch (juce::AudioProcessorValueTreeState& state)

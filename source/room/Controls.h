@@ -1,20 +1,25 @@
 #pragma once
 
+#include "room/Parameters.h"
+
 #include <algorithm>
 #include <cmath>
 
 namespace room
 {
-/** The raw parameter values one block plays with, read once per block. */
+/** The raw parameter values one block plays with, read once per block. Each starts at its
+    parameter's default, so a default Controls plays as a fresh instance does. */
 struct Controls
 {
-    float space = 0, size = 50, decay = 1.6f, predelay = 8, early = 70, bass = 0, highs = 55, mod = 30, mix = 25;
-    float sendEq = 0, sendEqPost = 0;
+    float space = defaultOf (ids::space), size = defaultOf (ids::size), decay = defaultOf (ids::decay),
+          predelay = defaultOf (ids::predelay), early = defaultOf (ids::early), bass = defaultOf (ids::bass),
+          highs = defaultOf (ids::highs), mod = defaultOf (ids::mod), mix = defaultOf (ids::mix);
+    float sendEq = defaultOf (ids::sendEq), sendEqPost = defaultOf (ids::sendEqPost);
 
     /** 0..1 shares of the percentage controls. */
-    float mixProportion() const noexcept { return mix < 0.0f ? 0.0f : std::min (mix, 100.0f) * 0.01f; }
-    float modAmount() const noexcept { return mod < 0.0f ? 0.0f : std::min (mod, 100.0f) * 0.01f; }
-    float predelayMs() const noexcept { return std::clamp (predelay, 0.0f, 250.0f); }
+    float mixProportion() const noexcept { return parameter (ids::mix).clamp (mix) * 0.01f; }
+    float modAmount() const noexcept { return parameter (ids::mod).clamp (mod) * 0.01f; }
+    float predelayMs() const noexcept { return parameter (ids::predelay).clamp (predelay); }
     bool eqPost() const noexcept { return sendEqPost > 0.5f; }
 
     /** The send EQ choice: 1 low cut, 2 high cut, 3 both, 4 both and the 800 Hz dip. */

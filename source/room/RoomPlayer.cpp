@@ -1,6 +1,7 @@
 #include "room/RoomPlayer.h"
 
 #include "room/EqualPowerMix.h"
+#include "room/Parameters.h"
 
 #include <cmath>
 
@@ -13,12 +14,12 @@ constexpr double driftSeconds = 0.003; // the swing of the drift at full "mod": 
 
 float bassShelfDb (float bass) noexcept
 {
-    return bass < -100.0f ? -9.0f : std::min (bass, 100.0f) * 0.09f; // -9..+9 dB
+    return parameter (ids::bass).clamp (bass) * 0.09f; // -9..+9 dB
 }
 
 float highsShelfDb (float highs) noexcept
 {
-    const float h = std::clamp (highs, 0.0f, 100.0f); // -18 dB at 0, flat at 55, +6 dB at 100
+    const float h = parameter (ids::highs).clamp (highs); // -18 dB at 0, flat at 55, +6 dB at 100
     return h >= 55.0f ? 6.0f * (h - 55.0f) / 45.0f : -18.0f * (55.0f - h) / 55.0f;
 }
 } // namespace

@@ -1,7 +1,7 @@
 #include "room/RoomShape.h"
 
+#include "room/Parameters.h"
 #include "room/Voicing.h"
-
 #include "room/Spec.h"
 
 #include <algorithm>
@@ -91,6 +91,7 @@ juce::AudioBuffer<float> reshapeRoom (const std::vector<float>& room, double roo
 float roomDecaySeconds (size_t roomLength, double roomSampleRate, float size) noexcept
 {
     const double seconds = roomSampleRate > 0.0 ? (double) roomLength / roomSampleRate : 0.0;
-    return (float) std::clamp ((double) sizeFactor (size) * seconds, 0.2, 10.0);
+    constexpr auto& decay = parameter (ids::decay); // the decay knob must be able to hold it
+    return (float) std::clamp ((double) sizeFactor (size) * seconds, (double) decay.start, (double) decay.end);
 }
 } // namespace room

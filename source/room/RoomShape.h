@@ -20,6 +20,6 @@ std::vector<float> roomEnvelope (const std::vector<float>& samples);
 juce::AudioBuffer<float> reshapeRoom (const std::vector<float>& room, double roomSampleRate, float decaySeconds,
                                       float size, float early);
 
-/** How long a room plays at a size: its length stretched by the size factor, within 0.2..10 s. */
+/** How long a room plays at a size: its length stretched by the size factor, within the decay's range. */
 float roomDecaySeconds (size_t roomLength, double roomSampleRate, float size) noexcept;
 } // namespace room

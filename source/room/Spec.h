@@ -1,7 +1,31 @@
 #pragma once
 
+#include <array>
+#include <cstddef>
+
 namespace room
 {
+/** The choices of "space", in index order: the algorithmic spaces, each with its record below,
+    then the loaded room file. */
+enum class Space
+{
+    room,
+    chamber,
+    hall,
+    plate,
+    roomFile
+};
+
+/** What the host and the editor call each space, in the order of Space. */
+inline constexpr std::array spaceNames { "Room", "Chamber", "Hall", "Plate", "Room file" };
+
+inline constexpr int numSpaces = (int) Space::roomFile; // the algorithmic ones
+/** The "space" choice that plays a loaded room: the one after the algorithmic spaces. */
+inline constexpr int roomFileSpace = (int) Space::roomFile;
+static_assert (spaceNames.size() == roomFileSpace + 1, "one name for every space");
+
+constexpr const char* nameOf (Space space) { return spaceNames[(std::size_t) space]; }
+
 /** One algorithmic space: the shoebox its early reflections come from, and the shape of its tail.
     Lengths in metres, times in milliseconds. */
 struct Spec
@@ -21,10 +45,6 @@ struct Spec
     float diffusion;            // their coefficient
     float modDepth;             // scale of the tail's delay modulation
 };
-
-inline constexpr int numSpaces = 4;
-/** The "space" choice that plays a loaded room: the one after the algorithmic spaces. */
-inline constexpr int roomFileSpace = numSpaces;
 
 /** The record of a space index, clamped to 0..3: "Room file" (4) reads as "Plate". */
 const Spec& spec (int space);

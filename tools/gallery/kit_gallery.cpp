@@ -7,6 +7,7 @@
 #include "family/Palette.h"
 #include "family/Segmented.h"
 #include "family/Settings.h"
+#include "room/Spec.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -149,9 +150,9 @@ void linearSliders (Sheet& sheet, FamilyLookAndFeel* strip)
 void segmented (Sheet& sheet)
 {
     sheet.startRow ("Segmented");
-    SegmentedSwitch spaces ({ "Room", "Chamber", "Hall", "Plate", "Room file" });
+    SegmentedSwitch spaces ({ room::spaceNames.data(), (int) room::spaceNames.size() });
     spaces.setSize (330, 28);
-    spaces.userPicked (2);
+    spaces.userPicked ((int) room::Space::hall);
     spaces.mouseMove (juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), { 300.0f, 14.0f }, {}, 1.0f,
         0.0f, 0.0f, 0.0f, 0.0f, &spaces, &spaces, {}, {}, {}, 0, false));
     sheet.place (spaces, "track: Hall, Room file hovered");
@@ -199,8 +200,8 @@ bool renderEditor (bool dark, const juce::File& file)
     RoomAudioProcessor processor;
     processor.parameters.state.setProperty ("darkMode", dark, nullptr);
     processor.themeState.followTree();
-    processor.parameters.getParameter ("space")->setValueNotifyingHost (
-        processor.parameters.getParameter ("space")->convertTo0to1 (2.0f));
+    auto* space = processor.parameters.getParameter (ids::space);
+    space->setValueNotifyingHost (space->convertTo0to1 ((float) room::Space::hall));
 
     constexpr int blockSize = 512;
     processor.prepareToPlay (48000.0, blockSize);

@@ -1,6 +1,7 @@
 #include "PluginHost.h"
 #include "family/JuceCompat.h"
 
+#include "room/Parameters.h"
 #include "room/RoomFile.h"
 #include "room/RoomShape.h"
 #include "room/RoomText.h"
@@ -313,9 +314,10 @@ bool loadRoom (juce::AudioPluginInstance& plugin, const juce::File& roomFile, ju
             child->setAttribute ("id", id);
             return child;
         };
-        const float size = (float) param ("size")->getDoubleAttribute ("value", 50.0);
-        param ("space")->setAttribute ("value", room::roomFileSpace);
-        param ("decay")->setAttribute ("value", room::roomDecaySeconds (room->samples.size(), room->sampleRate, size));
+        const float size = (float) param (ids::size)->getDoubleAttribute ("value", room::defaultOf (ids::size));
+        param (ids::space)->setAttribute ("value", room::roomFileSpace);
+        param (ids::decay)->setAttribute ("value",
+                                          room::roomDecaySeconds (room->samples.size(), room->sampleRate, size));
     });
     if (! edited)
         error = "the plug-in's state is not one a room can be added to";
