@@ -302,7 +302,8 @@ bool IoStage::processInput (juce::AudioBuffer<float>& view, int latencySamples) 
         outPower *= ratio * ratio;
     }
 
-    blockInPower = inWeigher.power (view, sampleRate);
+    // A product without a match parameter can never turn the match on: it skips the weighing.
+    blockInPower = gainMatchValue != nullptr ? inWeigher.power (view, sampleRate) : 0.0;
     applyGainRamp (view, lastInGain, gIn);
     feedMeter (inTap, view);
     return true;
@@ -335,12 +336,16 @@ void IoStage::processOutput (juce::AudioBuffer<float>& view, int latencySamples)
     const int dryChannels = std::min (view.getNumChannels(), 2);
     latencySamples = std::clamp (latencySamples, 0, 32768);
 
-    const double pOut = outWeigher.power (view, sampleRate);
     const bool matchOn = readParameter (gainMatchValue, 0.0f) > 0.5f;
 
-    // In silence the correction holds rather than drifting toward the clamp.
-    if (blockInPower >= silentPower)
-        trackMatch (blockInPower, pOut, numSamples);
+    if (gainMatchValue != nullptr)
+    {
+        const double pOut = outWeigher.power (view, sampleRate);
+
+        // In silence the correction holds rather than drifting toward the clamp.
+        if (blockInPower >= silentPower)
+            trackMatch (blockInPower, pOut, numSamples);
+    }
 
     const float gMatch = matchOn ? gainFromDb (matchDb) : 1.0f;
     const float gOut = gainFromDb (readParameter (outGainValue, 0.0f));

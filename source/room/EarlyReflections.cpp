@@ -56,25 +56,6 @@ void EarlyReflections::beginChunk() noexcept
     chunkRingWrite = ringWrite;
 }
 
-void EarlyReflections::write (const float in[2]) noexcept
-{
-    // Three bands: full, through a 4 kHz one-pole, and through that and two 2 kHz one-poles.
-    for (int c = 0; c < 2; ++c)
-    {
-        float* state = bandState[c];
-        state[0] += (in[c] - state[0]) * coef4k;
-        state[1] += (state[0] - state[1]) * coef2k;
-        state[2] += (state[1] - state[2]) * coef2k;
-        rings[c][0].write (ringWrite, in[c]);
-        rings[c][1].write (ringWrite, state[0]);
-        rings[c][2].write (ringWrite, state[2]);
-    }
-    if (++reachWrite >= reachSamples)
-        reachWrite = 0;
-    if (++ringWrite >= rings[0][0].length)
-        ringWrite = 0;
-}
-
 namespace
 {
 /** Where a tap reads, in the single-precision arithmetic of a plain per-sample read: the position

@@ -21,8 +21,8 @@ constexpr float wetLowCutHz = 60.0f;
 /** The modulation's deepest swing, at "mod" 100 and a modDepth of 1. */
 constexpr float modDepthSeconds = 0.0012f;
 
-/** Room behind the pre-delay's 250 ms maximum and the tail delay's 22 ms at the largest size. */
-constexpr double predelaySeconds = 0.25, tailDelaySeconds = 0.06;
+/** Room behind the pre-delay's longest setting, and behind the tail delay's 22 ms at the largest size. */
+constexpr double predelaySeconds = parameter (ids::predelay).end * 0.001, tailDelaySeconds = 0.06;
 constexpr int ringMargin = 8;
 } // namespace
 
@@ -67,11 +67,11 @@ void Engine::setTargets (const Controls& c) noexcept
     requestedSpace = std::clamp ((int) std::lround (c.space), 0, numSpaces - 1);
 
     smoothed.size.setTargetValue (sizeFactor (c.size));
-    smoothed.decay.setTargetValue (std::clamp (c.decay, 0.2f, 10.0f));
+    smoothed.decay.setTargetValue (parameter (ids::decay).clamp (c.decay));
     smoothed.predelay.setTargetValue (c.predelayMs());
-    smoothed.early.setTargetValue (c.early < 0.0f ? 0.0f : std::min (c.early, 100.0f) * voicing::earlyGainPerPercent);
-    smoothed.bass.setTargetValue (std::clamp (c.bass, -100.0f, 100.0f));
-    smoothed.highs.setTargetValue (std::clamp (c.highs, 0.0f, 100.0f));
+    smoothed.early.setTargetValue (parameter (ids::early).clamp (c.early) * voicing::earlyGainPerPercent);
+    smoothed.bass.setTargetValue (parameter (ids::bass).clamp (c.bass));
+    smoothed.highs.setTargetValue (parameter (ids::highs).clamp (c.highs));
     smoothed.mod.setTargetValue (c.modAmount());
     smoothed.mix.setTargetValue (c.mixProportion());
 }

@@ -48,34 +48,10 @@ constexpr std::array<float, FeedbackNetwork::numLines> depthShares()
 constexpr auto depthShare = depthShares();
 } // namespace
 
-void hadamard16 (float* x) noexcept
-{
-    for (int half = 1; half < FeedbackNetwork::numLines; half *= 2)
-        for (int i = 0; i < FeedbackNetwork::numLines; i += 2 * half)
-            for (int j = i; j < i + half; ++j)
-            {
-                const float a = x[j], b = x[j + half];
-                x[j] = a + b;
-                x[j + half] = a - b;
-            }
-    for (int i = 0; i < FeedbackNetwork::numLines; ++i)
-        x[i] *= 0.25f; // 1 / sqrt 16
-}
-
 void FeedbackNetwork::Line::resize (int newLength)
 {
     length = newLength;
     memory.assign ((size_t) newLength + 3, 0.0f);
-}
-
-void FeedbackNetwork::Line::write (int index, float value) noexcept
-{
-    // Sample i lives at i + 1; sample length - 1 also at 0, samples 0 and 1 also past the end.
-    memory[(size_t) index + 1] = value;
-    if (index == length - 1)
-        memory[0] = value;
-    if (index < 2)
-        memory[(size_t) (length + 1 + index)] = value;
 }
 
 void FeedbackNetwork::prepare (double sr)

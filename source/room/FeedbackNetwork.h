@@ -10,7 +10,20 @@ namespace room
 {
 /** 0.25 times the 16 x 16 Sylvester Hadamard matrix, in place: an orthogonal mix, so the loop
     neither gains nor loses energy in it and every line feeds every other within one pass. */
-void hadamard16 (float* x) noexcept;
+inline void hadamard16 (float* x) noexcept
+{
+    constexpr int n = 16;
+    for (int half = 1; half < n; half *= 2)
+        for (int i = 0; i < n; i += 2 * half)
+            for (int j = i; j < i + half; ++j)
+            {
+                const float a = x[j], b = x[j + half];
+                x[j] = a + b;
+                x[j + half] = a - b;
+            }
+    for (int i = 0; i < n; ++i)
+        x[i] *= 0.25f; // 1 / sqrt 16
+}
 
 /** The tail's sixteen delay lines in a feedback loop: each line is read at its modulated length,
     passes its own allpass and a two-band damping (the lows decay at their own rate, the highs roll
@@ -51,7 +64,15 @@ private:
         int length = 0;
 
         void resize (int newLength);
-        void write (int index, float value) noexcept;
+        void write (int index, float value) noexcept
+        {
+            // Sample i lives at i + 1; sample length - 1 also at 0, samples 0 and 1 also past the end.
+            memory[(std::size_t) index + 1] = value;
+            if (index == length - 1)
+                memory[0] = value;
+            if (index < 2)
+                memory[(std::size_t) (length + 1 + index)] = value;
+        }
         const float* fourPointsFrom (int index) const noexcept { return memory.data() + index; } // index - 1 .. index + 2
     };
 

@@ -56,14 +56,4 @@ void Modulation::resync() noexcept
     }
 }
 
-void Modulation::advance() noexcept
-{
-    for (int i = 0; i < numLines; ++i)
-    {
-        const float s = sine[(size_t) i], c = cosine[(size_t) i];
-        sine[(size_t) i] = s * stepCosine[(size_t) i] + c * stepSine[(size_t) i];
-        cosine[(size_t) i] = c * stepCosine[(size_t) i] - s * stepSine[(size_t) i];
-    }
-    advanceClock (clock, secondsPerSample);
-}
 } // namespace room

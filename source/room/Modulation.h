@@ -40,7 +40,16 @@ public:
     void resync() noexcept;
 
     /** On by one sample: the clock, and the sines by rotation. */
-    void advance() noexcept;
+    void advance() noexcept
+    {
+        for (int i = 0; i < numLines; ++i)
+        {
+            const float s = sine[(std::size_t) i], c = cosine[(std::size_t) i];
+            sine[(std::size_t) i] = s * stepCosine[(std::size_t) i] + c * stepSine[(std::size_t) i];
+            cosine[(std::size_t) i] = c * stepCosine[(std::size_t) i] - s * stepSine[(std::size_t) i];
+        }
+        advanceClock (clock, secondsPerSample);
+    }
 
     /** This sample's swing of each line, -1..1. */
     const float* swings() const noexcept { return sine.data(); }

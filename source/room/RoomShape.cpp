@@ -1,8 +1,8 @@
 #include "room/RoomShape.h"
 
 #include "room/Parameters.h"
-#include "room/Voicing.h"
 #include "room/Spec.h"
+#include "room/Voicing.h"
 
 #include <algorithm>
 #include <cmath>

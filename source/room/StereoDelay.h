@@ -30,7 +30,19 @@ public:
     }
 
     /** delaySamples behind this sample's input, 0..maxDelay(). */
-    float read (int channel, float delaySamples) const noexcept;
+    float read (int channel, float delaySamples) const noexcept
+    {
+        const auto& ring = rings[(std::size_t) channel];
+        float pos = (float) writeIndex - delaySamples;
+        if (pos < 0.0f)
+            pos += (float) ringLength;
+        int i0 = (int) pos;
+        const float f = pos - (float) i0;
+        if (i0 >= ringLength) // a position a hair below zero can round up to the length itself
+            i0 -= ringLength;
+        const int i1 = i0 + 1 >= ringLength ? 0 : i0 + 1;
+        return (1.0f - f) * ring[(std::size_t) i0] + f * ring[(std::size_t) i1];
+    }
 
     void advance() noexcept
     {
