@@ -18,6 +18,7 @@ void EarlyReflections::Ring::resize (int newLength)
 void EarlyReflections::prepare (double sr)
 {
     sampleRate = sr;
+    wide = wideVectors();
     reachSamples = 0;
     for (int k = 0; k < numSpaces; ++k)
     {
@@ -79,8 +80,13 @@ TapRead tapRead (int write, float d, int reach) noexcept
 /** The first sample after n whose position rounds differently. x = write - d exactly, at sample n.
     The float rounding of a position depends only on the binades its arithmetic passes through,
     so the weight holds until x (or x + reach, where x is negative) crosses a power of two or zero. */
-int roundingRunEnd (double x, int n, int reach) noexcept
+inline int roundingRunEnd (double x, int n, int reach) noexcept
 {
+    // Rounding of values that are never negative, by conversion: without SSE4.1 std::ceil and
+    // std::floor are library calls, and this runs for every tap of every chunk.
+    const auto ceilOf = [] (double v) { const auto i = (int) v; return (double) (i + ((double) i < v ? 1 : 0)); };
+    const auto floorOf = [] (double v) { return (double) (int) v; };
+
     // For v >= 1: the power of two that ends v's binade, read off its exponent bits.
     const auto binadeEnd = [] (double v)
     {
@@ -92,18 +98,19 @@ int roundingRunEnd (double x, int n, int reach) noexcept
     if (x < 1.0 && x >= 0.0)
         return n + 1;
     if (x >= 1.0)
-        return after (std::ceil (binadeEnd (x) - x));
+        return after (ceilOf (binadeEnd (x) - x));
 
     const double magnitude = -x, pos = x + reach;
     if (magnitude < 1.0)
         return n + 1;
-    return std::min ({ after (std::floor (magnitude - binadeEnd (magnitude) / 2.0) + 1.0), // |x| leaves its binade
-                       after (std::ceil (binadeEnd (pos) - pos)),                         // x + reach enters the next
-                       after (std::ceil (magnitude)) });                                  // x reaches zero
+    return std::min ({ after (floorOf (magnitude - binadeEnd (magnitude) / 2.0) + 1.0), // |x| leaves its binade
+                       after (ceilOf (binadeEnd (pos) - pos)),                         // x + reach enters the next
+                       after (ceilOf (magnitude)) });                                  // x reaches zero
 }
 } // namespace
 
-void EarlyReflections::sumChunk (int space, const float* sizes, int length, float* const out[2]) noexcept
+template <bool fused>
+void EarlyReflections::sumChunkWith (int space, const float* sizes, int length, float* const out[2]) noexcept
 {
     for (int c = 0; c < 2; ++c)
         std::fill (out[c], out[c] + length, 0.0f);
@@ -155,10 +162,20 @@ void EarlyReflections::sumChunk (int space, const float* sizes, int length, floa
                 const int wrapLimit = n < writeWrapsAt ? writeWrapsAt : length;
                 const int end = std::min ({ length, wrapLimit, roundingRunEnd ((double) write - d, n, earlyBufferLength) });
                 const auto read = tapRead (write, d, earlyBufferLength);
-                const float newer = read.newWeight, older = 1.0f - newer;
                 const float* src = source (ring, n, read.olderAge) - n;
-                for (int k = n; k < end; ++k)
-                    sum[k] += (older * src[k] + newer * src[k + 1]) * tap.gain;
+                if constexpr (fused)
+                {
+                    // The gain folded into the weights: two multiply-adds a sample.
+                    const float newer = read.newWeight * tap.gain, older = (1.0f - read.newWeight) * tap.gain;
+                    for (int k = n; k < end; ++k)
+                        sum[k] = multiplyAdd<fused> (older, src[k], multiplyAdd<fused> (newer, src[k + 1], sum[k]));
+                }
+                else
+                {
+                    const float newer = read.newWeight, older = 1.0f - newer;
+                    for (int k = n; k < end; ++k)
+                        sum[k] += (older * src[k] + newer * src[k + 1]) * tap.gain;
+                }
                 n = end;
             }
         }
@@ -182,9 +199,39 @@ void EarlyReflections::sumChunk (int space, const float* sizes, int length, floa
                 index[n] = at + (at < 0 ? ringLength : 0);
             }
             for (int n = 0; n < length; ++n)
-                sum[n] += ((1.0f - weight[n]) * ring[index[n]] + weight[n] * ring[index[n] + 1]) * tap.gain;
+            {
+                if constexpr (fused)
+                {
+                    const float newer = weight[n] * tap.gain, older = (1.0f - weight[n]) * tap.gain;
+                    sum[n] = multiplyAdd<fused> (older, ring[index[n]], multiplyAdd<fused> (newer, ring[index[n] + 1], sum[n]));
+                }
+                else
+                {
+                    sum[n] += ((1.0f - weight[n]) * ring[index[n]] + weight[n] * ring[index[n] + 1]) * tap.gain;
+                }
+            }
         }
     }
 }
+
+void EarlyReflections::sumChunk (int space, const float* sizes, int length, float* const out[2]) noexcept
+{
+    if (wide)
+        sumChunkWide (space, sizes, length, out);
+    else
+        sumChunkBaseline (space, sizes, length, out);
+}
+
+void EarlyReflections::sumChunkBaseline (int space, const float* sizes, int length, float* const out[2]) noexcept
+{
+    sumChunkWith<false> (space, sizes, length, out);
+}
+
+ZEVERU_WIDE_TARGET void EarlyReflections::sumChunkWide (int space, const float* sizes, int length, float* const out[2]) noexcept
+{
+    sumChunkWith<true> (space, sizes, length, out);
+}
+
+
 
 } // namespace room

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "room/Dispatch.h"
 #include "room/EarlyTaps.h"
 #include "room/Spec.h"
 
@@ -76,7 +77,13 @@ private:
         }
     };
 
+    template <bool fused>
+    ZEVERU_ALWAYS_INLINE void sumChunkWith (int space, const float* sizeFactors, int length, float* const out[2]) noexcept;
+    void sumChunkBaseline (int space, const float* sizeFactors, int length, float* const out[2]) noexcept;
+    ZEVERU_WIDE_TARGET void sumChunkWide (int space, const float* sizeFactors, int length, float* const out[2]) noexcept;
+
     double sampleRate = 0;
+    bool wide = false;
     std::array<const std::vector<Tap>*, numSpaces> taps {};
     int reachSamples = 0;
     Ring rings[2][3]; // per input channel and band

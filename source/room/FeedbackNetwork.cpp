@@ -57,6 +57,7 @@ void FeedbackNetwork::Line::resize (int newLength)
 void FeedbackNetwork::prepare (double sr)
 {
     sampleRate = sr;
+    wide = wideVectors();
     lineRingLength = 0;
     for (int k = 0; k < numSpaces; ++k)
     {
@@ -144,8 +145,9 @@ void FeedbackNetwork::splitDelays (int space, float s) noexcept
     splitSpace = space;
 }
 
-void FeedbackNetwork::process (const float in[2], int space, float s, float depth, const float* swings,
-                               float& left, float& right) noexcept
+template <bool fused>
+void FeedbackNetwork::processWith (const float in[2], int space, float s, float depth,
+                                                        const float* swings, float& left, float& right) noexcept
 {
     if (s != splitSize || space != splitSpace)
         splitDelays (space, s);
@@ -161,7 +163,7 @@ void FeedbackNetwork::process (const float in[2], int space, float s, float dept
         // The delay is whole + t, t a few samples either way; the read sits ceil(t) - t past the
         // sample whole + ceil(t) back.
         const int whole = delayWhole[i];
-        const float t = std::max (delayFraction[i] + swings[i] * depthShare[(size_t) i] * depth,
+        const float t = std::max (multiplyAdd<fused> (swings[i] * depthShare[(size_t) i], depth, delayFraction[i]),
                                   shortestDelaySamples - (float) whole);
         const int truncated = (int) t;
         const int up = truncated + ((float) truncated < t ? 1 : 0);
@@ -187,7 +189,7 @@ void FeedbackNetwork::process (const float in[2], int space, float s, float dept
         const float w = c + v;
         const float a = w + v + 0.5f * (x2[i] - x0[i]);
         const float b = w + a;
-        y[i] = ((a * frac[i] - b) * frac[i] + c) * frac[i] + x0[i];
+        y[i] = multiplyAdd<fused> (multiplyAdd<fused> (multiplyAdd<fused> (a, frac[i], -b), frac[i], c), frac[i], x0[i]);
     }
 
     alignas (16) float held[numLines];
@@ -197,14 +199,14 @@ void FeedbackNetwork::process (const float in[2], int space, float s, float dept
     alignas (16) float o[numLines];
     for (int i = 0; i < numLines; ++i)
     {
-        const float u = y[i] - allpassCoef * held[i];
+        const float u = multiplyAdd<fused> (-allpassCoef, held[i], y[i]);
         x0[i] = u; // reused as the allpass's new memory
-        const float a = held[i] + allpassCoef * u;
+        const float a = multiplyAdd<fused> (allpassCoef, u, held[i]);
 
         // Two bands: below 500 Hz the line is corrected towards its own decay; then the highs roll off.
-        bassState[i] += (a - bassState[i]) * bassCoef;
-        const float z = a + bassState[i] * bassBoost[i];
-        highState[i] += (z - highState[i]) * highCoef;
+        bassState[i] = multiplyAdd<fused> (a - bassState[i], bassCoef, bassState[i]);
+        const float z = multiplyAdd<fused> (bassState[i], bassBoost[i], a);
+        highState[i] = multiplyAdd<fused> (z - highState[i], highCoef, highState[i]);
         o[i] = highState[i] * gain[i];
     }
 
@@ -216,20 +218,38 @@ void FeedbackNetwork::process (const float in[2], int space, float s, float dept
             allpass.position = 0;
     }
 
-    float sumLeft = 0.0f, sumRight = 0.0f;
-    for (int i = 0; i < numLines; ++i)
-    {
-        sumLeft += (i & 1) ? -o[i] : o[i];
-        sumRight += (i & 2) ? -o[i] : o[i];
-    }
-    left = tailNorm * sumLeft;
-    right = tailNorm * sumRight;
-
+    // The outputs' sign patterns, (-1)^i on the left and + + - - on the right, are rows 1 and 2
+    // of the mixing matrix: its butterflies sum them on the way, and only the 0.25 is undone.
     hadamard16 (o);
+    left = tailNorm * 4.0f * o[1];
+    right = tailNorm * 4.0f * o[2];
     for (int i = 0; i < numLines; ++i)
-        lines[(size_t) i].write (write, o[i] + inputGain * inputSign (i) * in[i & 1]);
+        lines[(size_t) i].write (write, multiplyAdd<fused> (inputGain * inputSign (i), in[i & 1], o[i]));
 
     if (++writeIndex >= lineRingLength)
         writeIndex = 0;
 }
+
+void FeedbackNetwork::process (const float in[2], int space, float s, float depth, const float* swings,
+                               float& left, float& right) noexcept
+{
+    if (wide)
+        processWide (in, space, s, depth, swings, left, right);
+    else
+        processBaseline (in, space, s, depth, swings, left, right);
+}
+
+void FeedbackNetwork::processBaseline (const float in[2], int space, float s, float depth, const float* swings,
+                                       float& left, float& right) noexcept
+{
+    processWith<false> (in, space, s, depth, swings, left, right);
+}
+
+ZEVERU_WIDE_TARGET void FeedbackNetwork::processWide (const float in[2], int space, float s, float depth,
+                                                      const float* swings, float& left, float& right) noexcept
+{
+    processWith<true> (in, space, s, depth, swings, left, right);
+}
+
+
 } // namespace room

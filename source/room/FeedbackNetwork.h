@@ -1,5 +1,6 @@
 #pragma once
 
+#include "room/Dispatch.h"
 #include "room/Spec.h"
 
 #include <array>
@@ -85,7 +86,16 @@ private:
 
     void splitDelays (int space, float sizeFactor) noexcept;
 
+    template <bool fused>
+    ZEVERU_ALWAYS_INLINE void processWith (const float in[2], int space, float sizeFactor, float depthSamples, const float* swings,
+                      float& left, float& right) noexcept;
+    void processBaseline (const float in[2], int space, float sizeFactor, float depthSamples, const float* swings,
+                          float& left, float& right) noexcept;
+    ZEVERU_WIDE_TARGET void processWide (const float in[2], int space, float sizeFactor, float depthSamples,
+                                         const float* swings, float& left, float& right) noexcept;
+
     double sampleRate = 0;
+    bool wide = false;
     std::array<std::array<int, numLines>, numSpaces> lengths {}; // samples at size factor 1
     std::array<Line, numLines> lines;
     std::array<Allpass, numLines> allpasses;

@@ -2,6 +2,8 @@
 // listening test would only show as "something is off".
 
 #include "room/Diffusers.h"
+#include "room/Dispatch.h"
+#include "room/Engine.h"
 #include "room/EqualPowerMix.h"
 #include "room/FeedbackNetwork.h"
 #include "room/Modulation.h"
@@ -184,3 +186,48 @@ TEST (EqualPower, DryAndWetPowersSumToOneAcrossTheTravel)
     EXPECT_EQ (equalPowerGains (0.0f).wet, 0.0f);
     EXPECT_EQ (equalPowerGains (0.0f).dry, 1.0f);
 }
+
+class EngineBuilds : public ::testing::TestWithParam<int>
+{
+};
+
+TEST_P (EngineBuilds, TheWideBuildPlaysWhatTheBaselinePlays)
+{
+    if (! wideVectors())
+        GTEST_SKIP() << "this processor has no AVX2 and FMA: only the baseline runs here";
+
+    // The two builds differ only in rounding (fused multiply-adds, wider sums).
+    const auto render = [] (bool wide)
+    {
+        wideVectors() = wide;
+        Engine engine;
+        engine.prepare (48000.0);
+        Controls c;
+        c.space = (float) GetParam();
+        c.mix = 100;
+        c.mod = 100;
+        juce::Random random (9);
+        std::vector<float> left (48000), right (48000);
+        for (size_t i = 0; i < left.size(); ++i)
+        {
+            left[i] = i < 24000 ? random.nextFloat() - 0.5f : 0.0f;
+            right[i] = i < 24000 ? random.nextFloat() - 0.5f : 0.0f;
+        }
+        for (size_t start = 0; start < left.size(); start += 480)
+            engine.process (left.data() + start, right.data() + start, 480, c);
+        wideVectors() = true;
+        return left;
+    };
+    const auto baseline = render (false), wide = render (true);
+    float peak = 0, worst = 0;
+    for (size_t i = 0; i < baseline.size(); ++i)
+    {
+        peak = std::max (peak, std::abs (baseline[i]));
+        worst = std::max (worst, std::abs (baseline[i] - wide[i]));
+    }
+    ASSERT_GT (peak, 0.05f);
+    EXPECT_LT (20.0f * std::log10 (worst / peak), -110.0f);
+}
+
+INSTANTIATE_TEST_SUITE_P (Spaces, EngineBuilds, ::testing::Range (0, numSpaces),
+                          [] (const auto& info) { return std::string (spec (info.param).name); });
