@@ -48,12 +48,6 @@ constexpr std::array<float, FeedbackNetwork::numLines> depthShares()
 constexpr auto depthShare = depthShares();
 } // namespace
 
-void FeedbackNetwork::Line::resize (int newLength)
-{
-    length = newLength;
-    memory.assign ((size_t) newLength + 3, 0.0f);
-}
-
 void FeedbackNetwork::prepare (double sr)
 {
     sampleRate = sr;
@@ -75,16 +69,18 @@ void FeedbackNetwork::prepare (double sr)
         }
     }
 
-    for (auto& line : lines)
-        line.resize (lineRingLength);
+    lineStride = (lineRingLength + 3 + 7) / 8 * 8; // each ring starts on a 32-byte boundary
+    lineMemory.assign ((size_t) (lineStride * numLines), 0.0f);
 
     // One allpass per line, from 2.9 ms to 11.15 ms.
+    int allpassTotal = 0;
     for (int i = 0; i < numLines; ++i)
     {
-        auto& allpass = allpasses[(size_t) i];
-        allpass.length = primeAllpassLength ((2.9 + 0.55 * i) * 0.001 * sr);
-        allpass.memory.assign ((size_t) allpass.length, 0.0f);
+        allpassLengths[i] = primeAllpassLength ((2.9 + 0.55 * i) * 0.001 * sr);
+        allpassStart[i] = allpassTotal;
+        allpassTotal += allpassLengths[i];
     }
+    allpassMemory.assign ((size_t) allpassTotal, 0.0f);
 
     bassCoef = onePoleCoefficient (bassSplitHz, sr);
     splitSpace = -1; // the lengths change with the rate
@@ -93,13 +89,9 @@ void FeedbackNetwork::prepare (double sr)
 
 void FeedbackNetwork::clear() noexcept
 {
-    for (auto& line : lines)
-        std::fill (line.memory.begin(), line.memory.end(), 0.0f);
-    for (auto& allpass : allpasses)
-    {
-        std::fill (allpass.memory.begin(), allpass.memory.end(), 0.0f);
-        allpass.position = 0;
-    }
+    std::fill (lineMemory.begin(), lineMemory.end(), 0.0f);
+    std::fill (allpassMemory.begin(), allpassMemory.end(), 0.0f);
+    std::fill (std::begin (allpassPosition), std::end (allpassPosition), 0);
     std::fill (std::begin (bassState), std::end (bassState), 0.0f);
     std::fill (std::begin (highState), std::end (highState), 0.0f);
     writeIndex = 0;
@@ -114,7 +106,7 @@ void FeedbackNetwork::setDecay (int space, float s, float decaySeconds, float ba
     float energy = 0.0f;
     for (int i = 0; i < numLines; ++i)
     {
-        const float loopSamples = (float) allpasses[(size_t) i].length + (float) lengths[(size_t) space][(size_t) i] * s;
+        const float loopSamples = (float) allpassLengths[i] + (float) lengths[(size_t) space][(size_t) i] * s;
         const float e = ln1000th * loopSamples / sr;
         const float g = std::exp (e / middleSeconds);
         const float gl = std::exp (e / lowSeconds);
@@ -172,9 +164,11 @@ void FeedbackNetwork::processWith (const float in[2], int space, float s, float 
         index[i] = i0 + (i0 < 0 ? ring : 0); // the delay is always shorter than the ring
     }
 
+    float* const rings = lineMemory.data();
+    const int stride = lineStride;
     for (int i = 0; i < numLines; ++i)
     {
-        const float* p = lines[(size_t) i].fourPointsFrom (index[i]);
+        const float* p = rings + i * stride + index[i]; // samples index - 1 .. index + 2
         xm[i] = p[0];
         x0[i] = p[1];
         x1[i] = p[2];
@@ -193,8 +187,12 @@ void FeedbackNetwork::processWith (const float in[2], int space, float s, float 
     }
 
     alignas (16) float held[numLines];
+    alignas (16) int slot[numLines];
+    float* const allpassRings = allpassMemory.data();
     for (int i = 0; i < numLines; ++i)
-        held[i] = allpasses[(size_t) i].memory[(size_t) allpasses[(size_t) i].position];
+        slot[i] = allpassStart[i] + allpassPosition[i];
+    for (int i = 0; i < numLines; ++i)
+        held[i] = allpassRings[slot[i]];
 
     alignas (16) float o[numLines];
     for (int i = 0; i < numLines; ++i)
@@ -211,11 +209,11 @@ void FeedbackNetwork::processWith (const float in[2], int space, float s, float 
     }
 
     for (int i = 0; i < numLines; ++i)
+        allpassRings[slot[i]] = x0[i];
+    for (int i = 0; i < numLines; ++i)
     {
-        auto& allpass = allpasses[(size_t) i];
-        allpass.memory[(size_t) allpass.position] = x0[i];
-        if (++allpass.position >= allpass.length)
-            allpass.position = 0;
+        const int next = allpassPosition[i] + 1;
+        allpassPosition[i] = next >= allpassLengths[i] ? 0 : next;
     }
 
     // The outputs' sign patterns, (-1)^i on the left and + + - - on the right, are rows 1 and 2
@@ -224,7 +222,15 @@ void FeedbackNetwork::processWith (const float in[2], int space, float s, float 
     left = tailNorm * 4.0f * o[1];
     right = tailNorm * 4.0f * o[2];
     for (int i = 0; i < numLines; ++i)
-        lines[(size_t) i].write (write, multiplyAdd<fused> (inputGain * inputSign (i), in[i & 1], o[i]));
+        o[i] = multiplyAdd<fused> (inputGain * inputSign (i), in[i & 1], o[i]);
+    for (int i = 0; i < numLines; ++i)
+        rings[i * stride + write + 1] = o[i];
+    if (write == ring - 1) // the guard before the ring
+        for (int i = 0; i < numLines; ++i)
+            rings[i * stride] = o[i];
+    if (write < 2) // the two after it
+        for (int i = 0; i < numLines; ++i)
+            rings[i * stride + ring + 1 + write] = o[i];
 
     if (++writeIndex >= lineRingLength)
         writeIndex = 0;

@@ -51,39 +51,12 @@ public:
                   float& left, float& right) noexcept;
 
     int lineLength (int space, int line) const noexcept { return lengths[(std::size_t) space][(std::size_t) line]; }
-    int allpassLength (int line) const noexcept { return allpasses[(std::size_t) line].length; }
+    int allpassLength (int line) const noexcept { return allpassLengths[line]; }
     int ringLength() const noexcept { return lineRingLength; }
     float lineGain (int line) const noexcept { return gain[(std::size_t) line]; }
     float lowGain (int line) const noexcept { return gain[(std::size_t) line] * (1.0f + bassBoost[(std::size_t) line]); }
 
 private:
-    /** A ring whose four-point reads never wrap: one guard sample before it and two after it
-        mirror the other end. */
-    struct Line
-    {
-        std::vector<float> memory;
-        int length = 0;
-
-        void resize (int newLength);
-        void write (int index, float value) noexcept
-        {
-            // Sample i lives at i + 1; sample length - 1 also at 0, samples 0 and 1 also past the end.
-            memory[(std::size_t) index + 1] = value;
-            if (index == length - 1)
-                memory[0] = value;
-            if (index < 2)
-                memory[(std::size_t) (length + 1 + index)] = value;
-        }
-        const float* fourPointsFrom (int index) const noexcept { return memory.data() + index; } // index - 1 .. index + 2
-    };
-
-    struct Allpass
-    {
-        std::vector<float> memory;
-        int length = 0;
-        int position = 0;
-    };
-
     void splitDelays (int space, float sizeFactor) noexcept;
 
     template <bool fused>
@@ -97,10 +70,20 @@ private:
     double sampleRate = 0;
     bool wide = false;
     std::array<std::array<int, numLines>, numSpaces> lengths {}; // samples at size factor 1
-    std::array<Line, numLines> lines;
-    std::array<Allpass, numLines> allpasses;
+
+    // The sixteen rings side by side in one block, lineStride apart. Sample j of a ring lives at
+    // j + 1; one guard sample before it and two after mirror the other end, so that a four-point
+    // read never wraps.
+    std::vector<float> lineMemory;
+    int lineStride = 0;
     int lineRingLength = 0;
     int writeIndex = 0;
+
+    // The line allpasses, one after another in one block.
+    std::vector<float> allpassMemory;
+    alignas (32) int allpassStart[numLines] {};
+    alignas (32) int allpassLengths[numLines] {};
+    alignas (32) int allpassPosition[numLines] {};
 
     float bassCoef = 0; // the 500 Hz split of the two decay bands
     float highCoef = 0;
