@@ -1,7 +1,7 @@
 #include "PluginEditor.h"
 #include "PluginProcessor.h"
-#include "family/JuceCompat.h"
 
+#include "support/AudioFiles.h"
 #include "support/Children.h"
 #include "support/MouseEvents.h"
 #include "support/Pixels.h"
@@ -9,7 +9,6 @@
 #include "support/Rows.h"
 
 #include <gtest/gtest.h>
-#include <juce_audio_formats/juce_audio_formats.h>
 
 namespace
 {
@@ -34,11 +33,8 @@ struct Editor : testing::Test
         juce::AudioBuffer<float> audio (1, samples);
         for (int i = 0; i < samples; ++i)
             audio.setSample (0, i, std::exp (-4.0f * (float) i / (float) samples) * ((i % 7) - 3) / 3.0f);
-        std::unique_ptr<juce::OutputStream> stream = file.createOutputStream();
         juce::WavAudioFormat wav;
-        auto writer = family::compat::createWriter (wav, stream, rate, 1, 24);
-        writer->writeFromAudioSampleBuffer (audio, 0, samples);
-        return file;
+        return test::writeAudioFile (file, wav, audio, rate, 24);
     }
 
     void TearDown() override { folder.getFile().deleteRecursively(); }

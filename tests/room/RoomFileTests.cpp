@@ -1,10 +1,9 @@
-#include "family/JuceCompat.h"
 #include "room/RoomFile.h"
 
+#include "support/AudioFiles.h"
 #include "support/Rows.h"
 
 #include <gtest/gtest.h>
-#include <juce_audio_formats/juce_audio_formats.h>
 
 namespace
 {
@@ -28,12 +27,7 @@ struct RoomFiles : ::testing::Test
     juce::File writeBuffer (const juce::String& name, juce::AudioFormat& format, double rate,
                             const juce::AudioBuffer<float>& audio, int bits)
     {
-        const auto file = folder.getFile().getChildFile (name);
-        std::unique_ptr<juce::OutputStream> stream = file.createOutputStream();
-        auto writer = family::compat::createWriter (format, stream, rate, audio.getNumChannels(), bits);
-        EXPECT_NE (writer, nullptr);
-        writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples());
-        return file;
+        return test::writeAudioFile (folder.getFile().getChildFile (name), format, audio, rate, bits);
     }
 
     /** A canonical WAV header with whatever rate it is told, and 16-bit mono data. */
