@@ -56,7 +56,8 @@ TEST (Parameters, AreTheFourteenOfTheDesignedTableInOrder)
     const auto& params = processor.getParameters();
     ASSERT_EQ (params.size(), (int) designedParameters.size());
     for (size_t i = 0; i < designedParameters.size(); ++i)
-        EXPECT_EQ (dynamic_cast<juce::RangedAudioParameter&> (*params[(int) i]).getParameterID(), designedParameters[i].id)
+        EXPECT_EQ (
+            dynamic_cast<juce::RangedAudioParameter&> (*params[(int) i]).getParameterID(), designedParameters[i].id)
             << "parameter " << i;
 }
 
@@ -305,12 +306,12 @@ void PrintTo (const Corner& corner, std::ostream* out)
 
 const Corner corners[] {
     { "SmallestShortestDarkest",
-      { { "size", 0 }, { "decay", 0.2f }, { "mod", 100 }, { "bass", -100 }, { "highs", 0 }, { "mix", 100 } } },
+        { { "size", 0 }, { "decay", 0.2f }, { "mod", 100 }, { "bass", -100 }, { "highs", 0 }, { "mix", 100 } } },
     { "LargestLongestHallWithEverythingUp",
-      { { "size", 100 }, { "decay", 10 }, { "mod", 100 }, { "bass", 100 }, { "highs", 100 }, { "predelay", 250 },
-        { "early", 100 }, { "sendEq", 4 }, { "sendEqPost", 1 }, { "space", 2 }, { "inGain", 24 } } },
+        { { "size", 100 }, { "decay", 10 }, { "mod", 100 }, { "bass", 100 }, { "highs", 100 }, { "predelay", 250 },
+            { "early", 100 }, { "sendEq", 4 }, { "sendEqPost", 1 }, { "space", 2 }, { "inGain", 24 } } },
     { "LargestLongestPlateAtTheQuietestOutput",
-      { { "space", 3 }, { "size", 100 }, { "decay", 10 }, { "outGain", -24 }, { "mix", 100 } } },
+        { { "space", 3 }, { "size", 100 }, { "decay", 10 }, { "outGain", -24 }, { "mix", 100 } } },
 };
 
 class CornerRateAndBlock : public testing::TestWithParam<std::tuple<Corner, double, int>>
@@ -334,8 +335,8 @@ TEST_P (CornerRateAndBlock, GivesCleanAudioWithoutAllocating)
     long allocations = 0;
     for (int start = 0; start < audio.getNumSamples(); start += blockSize)
     {
-        juce::AudioBuffer<float> view (audio.getArrayOfWritePointers(), 2, start,
-                                       std::min (blockSize, audio.getNumSamples() - start));
+        juce::AudioBuffer<float> view (
+            audio.getArrayOfWritePointers(), 2, start, std::min (blockSize, audio.getNumSamples() - start));
         AllocationCounter counter;
         processor.processBlock (view, midi);
         allocations += counter.count();
@@ -351,8 +352,8 @@ INSTANTIATE_TEST_SUITE_P (EveryRate, CornerRateAndBlock,
         testing::Values (1, 97, 2048)),
     [] (const auto& info)
     {
-        return std::string (std::get<0> (info.param).name) + "_" + std::to_string ((int) std::get<1> (info.param)) + "Hz_block"
-             + std::to_string (std::get<2> (info.param));
+        return std::string (std::get<0> (info.param).name) + "_" + std::to_string ((int) std::get<1> (info.param))
+            + "Hz_block" + std::to_string (std::get<2> (info.param));
     });
 
 TEST (Processor, BypassHoldsTheReverbAndReleasesIntoItsTail)

@@ -126,8 +126,8 @@ TEST_P (StoredSpace, MigratesOnlyWithoutTheLayoutMarker)
 }
 
 INSTANTIATE_TEST_SUITE_P (EveryOldIndex, StoredSpace,
-    testing::Values (SpaceIndex { 0, 0 }, SpaceIndex { 1, 1 }, SpaceIndex { 2, 2 }, SpaceIndex { 3, 3 }, SpaceIndex { 4, 3 },
-        SpaceIndex { 5, 4 }),
+    testing::Values (SpaceIndex { 0, 0 }, SpaceIndex { 1, 1 }, SpaceIndex { 2, 2 }, SpaceIndex { 3, 3 },
+        SpaceIndex { 4, 3 }, SpaceIndex { 5, 4 }),
     [] (const auto& info) { return "Index" + std::to_string (info.param.stored); });
 
 TEST (State, RemovedParametersDisappearAndUnknownOnesStay)
@@ -172,9 +172,10 @@ TEST_P (StoredRoomRate, FallsBackTo48k)
 }
 
 INSTANTIATE_TEST_SUITE_P (MissingOrNonsense, StoredRoomRate,
-    testing::Values (RoomRate { "Missing", "" }, RoomRate { "Zero", "roomSr=\"0\"" }, RoomRate { "Negative", "roomSr=\"-44100\"" },
-        RoomRate { "NotANumber", "roomSr=\"nan\"" }, RoomRate { "Tiny", "roomSr=\"1e-30\"" },
-        RoomRate { "Huge", "roomSr=\"1e300\"" }, RoomRate { "Word", "roomSr=\"fast\"" }),
+    testing::Values (RoomRate { "Missing", "" }, RoomRate { "Zero", "roomSr=\"0\"" },
+        RoomRate { "Negative", "roomSr=\"-44100\"" }, RoomRate { "NotANumber", "roomSr=\"nan\"" },
+        RoomRate { "Tiny", "roomSr=\"1e-30\"" }, RoomRate { "Huge", "roomSr=\"1e300\"" },
+        RoomRate { "Word", "roomSr=\"fast\"" }),
     test::RowName());
 
 TEST (State, ParametersLeftOutOfAStateKeepTheirValues)
@@ -240,27 +241,27 @@ class BadStateFor : public AProject, public testing::WithParamInterface<BadState
 const BadState badStates[] {
     { "TooShort", [] { return juce::MemoryBlock ("VC2!\x01\0\0", 8); } },
     { "WrongMagic",
-      []
-      {
-          auto block = goodBinary();
-          static_cast<char*> (block.getData())[0] = 'X';
-          return block;
-      } },
+        []
+        {
+            auto block = goodBinary();
+            static_cast<char*> (block.getData())[0] = 'X';
+            return block;
+        } },
     { "ZeroLength",
-      []
-      {
-          auto block = goodBinary();
-          std::memset (static_cast<char*> (block.getData()) + 4, 0, 4);
-          return block;
-      } },
+        []
+        {
+            auto block = goodBinary();
+            std::memset (static_cast<char*> (block.getData()) + 4, 0, 4);
+            return block;
+        } },
     { "HugeLengthAndCutXml", // the length field promises far more than the data holds
-      []
-      {
-          auto block = goodBinary();
-          std::memset (static_cast<char*> (block.getData()) + 4, 0x7f, 4);
-          block.setSize (40);
-          return block;
-      } },
+        []
+        {
+            auto block = goodBinary();
+            std::memset (static_cast<char*> (block.getData()) + 4, 0x7f, 4);
+            block.setSize (40);
+            return block;
+        } },
     { "BrokenXml", [] { return juce::MemoryBlock ("VC2!\x10\0\0\0<STATE decay=\"\0", 21); } },
     { "OtherRoot", [] { return binaryOf ("<OTHER layout=\"2\"><PARAM id=\"decay\" value=\"7\"/></OTHER>"); } },
     { "Empty", [] { return juce::MemoryBlock(); } },
@@ -288,8 +289,9 @@ class BadRoomTextFor : public AProject, public testing::WithParamInterface<RoomT
 
 TEST_P (BadRoomTextFor, AProjectKeepsItsRoomAndTakesTheParameters)
 {
-    restore (p, binaryOf (paramsXml ("layout=\"2\" roomData=\"" + juce::String (GetParam().text) + "\"",
-                                     "<PARAM id=\"mix\" value=\"40\"/>")));
+    restore (p,
+        binaryOf (paramsXml (
+            "layout=\"2\" roomData=\"" + juce::String (GetParam().text) + "\"", "<PARAM id=\"mix\" value=\"40\"/>")));
     EXPECT_FLOAT_EQ (plain (p, "mix"), 40.0f);
     ASSERT_NE (p.loadedRoom(), nullptr);
     EXPECT_EQ (p.loadedRoom()->name, "Original");

@@ -73,7 +73,8 @@ INSTANTIATE_TEST_SUITE_P (TimesAndPercentages, EditorText,
         ShownValue { "MillisecondsWhole", [] (double v) { return valueText::milliseconds (v); }, 8.0, "8.0 ms" },
         ShownValue { "MillisecondsHalf", [] (double v) { return valueText::milliseconds (v); }, 9.5, "9.5 ms" },
         ShownValue { "TenMilliseconds", [] (double v) { return valueText::milliseconds (v); }, 10.0, "10 ms" },
-        ShownValue { "MillisecondsAboveTenWithAHalf", [] (double v) { return valueText::milliseconds (v); }, 35.5, "35.5 ms" },
+        ShownValue {
+            "MillisecondsAboveTenWithAHalf", [] (double v) { return valueText::milliseconds (v); }, 35.5, "35.5 ms" },
         ShownValue { "PercentRounded", [] (double v) { return valueText::percent (v); }, 49.6, "50 %" },
         ShownValue { "SignedZero", [] (double v) { return valueText::signedPercent (v); }, 0.0, "0" },
         ShownValue { "SignedRoundedToZero", [] (double v) { return valueText::signedPercent (v); }, 0.4, "0" },
@@ -130,9 +131,9 @@ TEST_P (EditorKnob, ShowsItsParameterAndDoubleClickGoesBackToTheDefault)
 }
 
 INSTANTIATE_TEST_SUITE_P (EveryKnob, EditorKnob,
-    testing::Values (KnobRow { "size", 0, "50 %" }, KnobRow { "decay", 1, "1.6 s" }, KnobRow { "predelay", 2, "8.0 ms" },
-        KnobRow { "early", 3, "70 %" }, KnobRow { "bass", 4, "0" }, KnobRow { "highs", 5, "55 %" },
-        KnobRow { "mod", 6, "30 %" }, KnobRow { "mix", 7, "25 %" }),
+    testing::Values (KnobRow { "size", 0, "50 %" }, KnobRow { "decay", 1, "1.6 s" },
+        KnobRow { "predelay", 2, "8.0 ms" }, KnobRow { "early", 3, "70 %" }, KnobRow { "bass", 4, "0" },
+        KnobRow { "highs", 5, "55 %" }, KnobRow { "mod", 6, "30 %" }, KnobRow { "mix", 7, "25 %" }),
     test::RowName());
 
 TEST_F (Editor, DecayBelowASecondReadsInMillisecondsAndTypedTextKeepsItsValue)

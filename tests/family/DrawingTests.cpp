@@ -46,8 +46,8 @@ TEST_P (ButtonBackground, FillFollowsStateQuietnessAndEnablement)
     button.setBounds (0, 0, 120, 26);
     button.setEnabled (c.enabled);
     button.getProperties().set ("quiet", c.quiet);
-    const auto image = drawn (
-        120, 26, [&] (juce::Graphics& g) { lnf.drawButtonBackground (g, button, {}, c.highlighted, c.down); });
+    const auto image
+        = drawn (120, 26, [&] (juce::Graphics& g) { lnf.drawButtonBackground (g, button, {}, c.highlighted, c.down); });
 
     // Inside the pill, clear of its round ends and of the quiet outline.
     EXPECT_TRUE (near (image.getPixelAt (20, 13), c.fill (lnf.palette))) << describe (image.getPixelAt (20, 13));
@@ -56,18 +56,22 @@ TEST_P (ButtonBackground, FillFollowsStateQuietnessAndEnablement)
 }
 
 INSTANTIATE_TEST_SUITE_P (EveryState, ButtonBackground,
-    testing::Values (
-        ButtonFill { "DisabledHighlightedDown", false, false, true, true, [] (const FamilyPalette& p) { return p.track; } },
+    testing::Values (ButtonFill { "DisabledHighlightedDown", false, false, true, true,
+                         [] (const FamilyPalette& p) { return p.track; } },
         ButtonFill { "DisabledQuiet", false, true, false, false, [] (const FamilyPalette& p) { return p.track; } },
         ButtonFill { "Idle", true, false, false, false, [] (const FamilyPalette& p) { return p.accent; } },
         // each channel 255 - (255 - c) / 1.1
-        ButtonFill { "Highlighted", true, false, true, false, [] (const FamilyPalette&) { return juce::Colour (240, 136, 64); } },
+        ButtonFill { "Highlighted", true, false, true, false,
+            [] (const FamilyPalette&) { return juce::Colour (240, 136, 64); } },
         // each channel c / 1.2
-        ButtonFill { "HighlightedDown", true, false, true, true, [] (const FamilyPalette&) { return juce::Colour (199, 104, 37); } },
-        ButtonFill { "QuietIdle", true, true, false, false, [] (const FamilyPalette&) { return juce::Colours::transparentBlack; } },
+        ButtonFill { "HighlightedDown", true, false, true, true,
+            [] (const FamilyPalette&) { return juce::Colour (199, 104, 37); } },
+        ButtonFill { "QuietIdle", true, true, false, false,
+            [] (const FamilyPalette&) { return juce::Colours::transparentBlack; } },
         ButtonFill { "QuietHighlighted", true, true, true, false,
             [] (const FamilyPalette& p) { return p.accent.withAlpha (0.15f); } },
-        ButtonFill { "QuietDown", true, true, false, true, [] (const FamilyPalette& p) { return p.accent.withAlpha (0.25f); } }),
+        ButtonFill {
+            "QuietDown", true, true, false, true, [] (const FamilyPalette& p) { return p.accent.withAlpha (0.25f); } }),
     test::RowName());
 
 namespace
@@ -208,7 +212,8 @@ TEST_P (KnobArc, GrowsFromZeroOnABipolarRangeAndTurnsGreenForLeaf)
 
 INSTANTIATE_TEST_SUITE_P (Ranges, KnobArc,
     testing::Values (KnobCase { "BipolarAtZero", -100.0, 0.0, false, false },
-        KnobCase { "BipolarAbove", -100.0, 60.0, false, true }, KnobCase { "BipolarBelowLeaf", -100.0, -60.0, true, true },
+        KnobCase { "BipolarAbove", -100.0, 60.0, false, true },
+        KnobCase { "BipolarBelowLeaf", -100.0, -60.0, true, true },
         KnobCase { "UnipolarAtZero", 0.0, 0.0, false, false }, KnobCase { "UnipolarLeaf", 0.0, 50.0, true, true }),
     test::RowName());
 
@@ -221,7 +226,8 @@ TEST_P (LinearValueBar, StartsAtTheLeftTheCentreOrTheZero)
     juce::Slider slider (juce::Slider::LinearHorizontal, juce::Slider::NoTextBox);
     slider.setRange (c.minimum, c.maximum);
     const auto image = drawn (200, 40,
-        [&] (juce::Graphics& g) { look.drawLinearSlider (g, 0, 0, 200, 40, c.thumbX, 0, 0, slider.getSliderStyle(), slider); });
+        [&] (juce::Graphics& g)
+        { look.drawLinearSlider (g, 0, 0, 200, 40, c.thumbX, 0, 0, slider.getSliderStyle(), slider); });
 
     const auto& p = look.palette;
     const auto bar = p.track.overlaidWith (p.accent.withAlpha ((juce::uint8) (c.stripLook ? 0xB2 : 0x8C)));

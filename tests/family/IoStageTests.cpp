@@ -230,8 +230,9 @@ TEST_P (WeigherShelf, FollowsThePublishedOneAt48k)
 }
 
 INSTANTIATE_TEST_SUITE_P (Frequencies, WeigherShelf,
-    testing::Values (ShelfPoint { 20, 0.01 }, ShelfPoint { 100, 0.01 }, ShelfPoint { 300, 0.01 }, ShelfPoint { 1000, 0.3 },
-        ShelfPoint { 1300, 0.46 }, ShelfPoint { 3000, 0.2 }, ShelfPoint { 5000, 0.02 }, ShelfPoint { 15000, 0.01 }),
+    testing::Values (ShelfPoint { 20, 0.01 }, ShelfPoint { 100, 0.01 }, ShelfPoint { 300, 0.01 },
+        ShelfPoint { 1000, 0.3 }, ShelfPoint { 1300, 0.46 }, ShelfPoint { 3000, 0.2 }, ShelfPoint { 5000, 0.02 },
+        ShelfPoint { 15000, 0.01 }),
     [] (const auto& info) { return std::to_string ((int) info.param.hz) + "Hz"; });
 
 /** A full-scale sine's power through the weighting, in dB, once the filters have settled. */
@@ -256,7 +257,8 @@ TEST_P (WeigherPower, OfASineFollowsTheWeighting)
     const auto& s2 = weigher.highPass;
     const double shelf[] { s1.b0, s1.b1, s1.b2, s1.a1, s1.a2 };
     const double highPass[] { s2.b0, s2.b1, s2.b2, s2.a1, s2.a2 };
-    const double expectedDb = 10.0 * std::log10 (0.5) + magnitudeDb (shelf, hz, 48000.0) + magnitudeDb (highPass, hz, 48000.0);
+    const double expectedDb
+        = 10.0 * std::log10 (0.5) + magnitudeDb (shelf, hz, 48000.0) + magnitudeDb (highPass, hz, 48000.0);
     EXPECT_NEAR (measuredDb, expectedDb, 0.01);
 }
 

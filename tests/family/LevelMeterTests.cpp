@@ -181,7 +181,8 @@ TEST_P (MeterWord, IsDrawnWhole)
     feed (host.stage.outTap, 0.2f, 0.2f);
     out.timerCallback();
     const auto image = out.createComponentSnapshot (out.getLocalBounds());
-    const auto font = c.kerning < 0.0f ? familyFont (c.height, true) : familyFont (c.height, false).withExtraKerningFactor (c.kerning);
+    const auto font = c.kerning < 0.0f ? familyFont (c.height, true)
+                                       : familyFont (c.height, false).withExtraKerningFactor (c.kerning);
     const auto wordWidth = family::compat::stringWidth (font, c.text);
     EXPECT_GT ((float) test::inkedColumns (image, c.area).getLength(), wordWidth - 4.0f);
 }

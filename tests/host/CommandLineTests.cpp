@@ -80,7 +80,8 @@ TEST_P (CommandLineRefuses, WrongInputAndWritesNothing)
 }
 
 INSTANTIATE_TEST_SUITE_P (Table, CommandLineRefuses,
-    testing::Values (Refusal { "UnknownSpace", { "--set", "Space=Cathedral" }, "Space takes one of Room, Chamber, Hall" },
+    testing::Values (
+        Refusal { "UnknownSpace", { "--set", "Space=Cathedral" }, "Space takes one of Room, Chamber, Hall" },
         Refusal { "SpaceByIndex", { "--set", "Space=3" }, "Space takes one of" },
         Refusal { "UnknownSwitchPosition", { "--set", "Bypass=maybe" }, "Bypass takes one of" },
         Refusal { "Word", { "--set", "Decay=abc" }, "Decay takes a number; not \"abc\"" },
@@ -188,6 +189,7 @@ TEST_P (CommandLineHelp, PrintsTheUsageAndSucceeds)
 }
 
 INSTANTIATE_TEST_SUITE_P (EveryWay, CommandLineHelp,
-    testing::Values (HelpRequest { "LongOption", "--help" }, HelpRequest { "ShortOption", "-h" }, HelpRequest { "Word", "help" }),
+    testing::Values (
+        HelpRequest { "LongOption", "--help" }, HelpRequest { "ShortOption", "-h" }, HelpRequest { "Word", "help" }),
     test::RowName());
 } // namespace

@@ -66,7 +66,8 @@ TEST_P (HostedParameterTexts, ShowTheRangeAndTheDefault)
     EXPECT_EQ (p->getText (p->getDefaultValue(), 32), row.defaultText);
 }
 
-INSTANTIATE_TEST_SUITE_P (EveryParameter, HostedParameterTexts, testing::ValuesIn (test::hostedParameters), test::RowName());
+INSTANTIATE_TEST_SUITE_P (
+    EveryParameter, HostedParameterTexts, testing::ValuesIn (test::hostedParameters), test::RowName());
 
 TEST (HostedPlugin, OpensItsEditorInTheFamilyFrame)
 {
@@ -179,13 +180,15 @@ TEST_P (HostedPlayback, ProducesFiniteAudio)
 }
 
 INSTANTIATE_TEST_SUITE_P (RatesAndOddBlockSizes, HostedPlayback,
-    testing::ValuesIn ([] {
-        std::vector<RateAndBlock> rows;
-        for (double rate : { 8000.0, 44100.0, 96000.0, 384000.0 })
-            for (int block : { 1, 37, 4096 })
-                rows.push_back ({ rate, block });
-        return rows;
-    }()),
+    testing::ValuesIn (
+        []
+        {
+            std::vector<RateAndBlock> rows;
+            for (double rate : { 8000.0, 44100.0, 96000.0, 384000.0 })
+                for (int block : { 1, 37, 4096 })
+                    rows.push_back ({ rate, block });
+            return rows;
+        }()),
     [] (const auto& info)
     { return std::to_string ((int) info.param.rate) + "Hz_block" + std::to_string (info.param.blockSize); });
 

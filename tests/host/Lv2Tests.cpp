@@ -100,7 +100,8 @@ TEST_P (Lv2Parameter, IsOfferedAsAVst3HostShowsIt)
         // values differ, and no step, so a host shows what it was sent.
         EXPECT_FLOAT_EQ (plainText (offered, 0.0f), plainText (*shown, 0.0f));
         EXPECT_FLOAT_EQ (plainText (offered, 1.0f), plainText (*shown, 1.0f));
-        EXPECT_NEAR (plainText (offered, offered.getDefaultValue()), plainText (*shown, shown->getDefaultValue()), 1e-4f);
+        EXPECT_NEAR (
+            plainText (offered, offered.getDefaultValue()), plainText (*shown, shown->getDefaultValue()), 1e-4f);
     }
 }
 
@@ -129,7 +130,8 @@ TEST_P (Lv2Choice, NamesEachChoiceAsTheVst3Does)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P (EveryChoiceParameter, Lv2Choice, testing::Values ("Space", "Send EQ", "Send EQ Position", "Bypass"),
+INSTANTIATE_TEST_SUITE_P (EveryChoiceParameter, Lv2Choice,
+    testing::Values ("Space", "Send EQ", "Send EQ Position", "Bypass"),
     [] (const auto& info) { return test::testName (info.param); });
 
 // Settings as a host sends them once playing has begun, played through both formats.
@@ -171,12 +173,12 @@ TEST_P (Lv2Render, PlaysWhatTheVst3Plays)
 
 INSTANTIATE_TEST_SUITE_P (Settings, Lv2Render,
     testing::Values (Setting { "Defaults", {} },
-                     Setting { "LongWetHall", { { "Space", 2.0f }, { "Decay", 4.5f }, { "Pre-delay", 35.0f }, { "Mix", 60.0f } } },
-                     Setting { "DarkPlateWithPostEq",
-                               { { "Space", 3.0f }, { "Send EQ", 4.0f }, { "Send EQ Position", 1.0f }, { "Bass", -40.0f },
-                                 { "Highs", 80.0f }, { "Output Gain", -6.5f } } },
-                     Setting { "Bypassed", { { "Bypass", 1.0f } } },
-                     Setting { "Gains", { { "Input Gain", 7.5f }, { "Output Gain", -6.5f } } }),
+        Setting { "LongWetHall", { { "Space", 2.0f }, { "Decay", 4.5f }, { "Pre-delay", 35.0f }, { "Mix", 60.0f } } },
+        Setting { "DarkPlateWithPostEq",
+            { { "Space", 3.0f }, { "Send EQ", 4.0f }, { "Send EQ Position", 1.0f }, { "Bass", -40.0f },
+                { "Highs", 80.0f }, { "Output Gain", -6.5f } } },
+        Setting { "Bypassed", { { "Bypass", 1.0f } } },
+        Setting { "Gains", { { "Input Gain", 7.5f }, { "Output Gain", -6.5f } } }),
     test::RowName());
 
 TEST (Lv2Plugin, AProjectWithARoomReopensWithIt)

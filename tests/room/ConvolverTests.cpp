@@ -162,7 +162,8 @@ TEST_P (ARoomReshapedWhileItRings, PlaysWhatWasHeardThroughTheNewRoom)
     {
         next.setSize (1, (int) (2.0 * sessionRate), true);
         for (int i = 0; i < 19200; ++i) // the last 0.4 s fade out, as a shorter decay cuts a room
-            next.setSample (0, next.getNumSamples() - 1 - i, next.getSample (0, next.getNumSamples() - 1 - i) * (float) i / 19200.0f);
+            next.setSample (0, next.getNumSamples() - 1 - i,
+                next.getSample (0, next.getNumSamples() - 1 - i) * (float) i / 19200.0f);
     }
 
     const auto signal = burstThenSilence (3.0);
@@ -175,16 +176,17 @@ TEST_P (ARoomReshapedWhileItRings, PlaysWhatWasHeardThroughTheNewRoom)
     constexpr int swapBlock = 1000; // 1.33 s: a second after the burst ended
     auto played = signal;
     int blocks = 0;
-    inBlocks (played, 64, [&] (auto& b)
-    {
-        if (blocks++ == swapBlock)
+    inBlocks (played, 64,
+        [&] (auto& b)
         {
-            auto again = next;
-            convolver.load (std::move (again), sessionRate);
-            convolver.waitUntilLoaded();
-        }
-        convolver.process (b);
-    });
+            if (blocks++ == swapBlock)
+            {
+                auto again = next;
+                convolver.load (std::move (again), sessionRate);
+                convolver.waitUntilLoaded();
+            }
+            convolver.process (b);
+        });
 
     // Before: the first room; from two of the largest partitions on: the new one.
     const int swap = swapBlock * 64, settled = swap + 2 * 4096 + 4096;

@@ -130,47 +130,48 @@ juce::File child (RoomFiles& f, const char* name)
 const Unreadable unreadable[] {
     { "Missing", [] (RoomFiles& f) { return child (f, "missing.wav"); } },
     { "Empty",
-      [] (RoomFiles& f)
-      {
-          child (f, "empty.wav").create();
-          return child (f, "empty.wav");
-      } },
+        [] (RoomFiles& f)
+        {
+            child (f, "empty.wav").create();
+            return child (f, "empty.wav");
+        } },
     { "Text",
-      [] (RoomFiles& f)
-      {
-          child (f, "text.wav").replaceWithText ("this is not a room, whatever its name says");
-          return child (f, "text.wav");
-      } },
+        [] (RoomFiles& f)
+        {
+            child (f, "text.wav").replaceWithText ("this is not a room, whatever its name says");
+            return child (f, "text.wav");
+        } },
     { "CutInsideTheHeader",
-      [] (RoomFiles& f)
-      {
-          juce::MemoryBlock bytes;
-          f.rawWav ("whole.wav", 48000, 4000).loadFileAsData (bytes);
-          child (f, "truncated.wav").replaceWithData (bytes.getData(), 30);
-          return child (f, "truncated.wav");
-      } },
+        [] (RoomFiles& f)
+        {
+            juce::MemoryBlock bytes;
+            f.rawWav ("whole.wav", 48000, 4000).loadFileAsData (bytes);
+            child (f, "truncated.wav").replaceWithData (bytes.getData(), 30);
+            return child (f, "truncated.wav");
+        } },
     { "ZeroRate", [] (RoomFiles& f) { return f.rawWav ("zero-rate.wav", 0, 1000); } },
     { "RateOf4k", [] (RoomFiles& f) { return f.rawWav ("4k.wav", 4000, 1000); } },
     { "HugeRate", [] (RoomFiles& f) { return f.rawWav ("huge-rate.wav", 2000000000u, 1000); } },
     { "Only63Samples",
-      [] (RoomFiles& f)
-      {
-          juce::WavAudioFormat wav;
-          return f.write ("63.wav", wav, 48000.0, 1, 63);
-      } },
+        [] (RoomFiles& f)
+        {
+            juce::WavAudioFormat wav;
+            return f.write ("63.wav", wav, 48000.0, 1, 63);
+        } },
     { "AFolder", [] (RoomFiles& f) { return f.folder.getFile(); } },
     // Found by fuzzing: a header claiming thousands of channels and a huge data chunk in an
     // 86-byte file kept the reader busy for seconds producing padding. Nothing usable is in it.
     { "ClaimsThousandsOfChannels",
-      [] (RoomFiles& f)
-      {
-          const char* found = "UklGRsQAAABXQVZFZm10IBAAAAABAJhEAIQAAAB3AQACABQAZGF0YSRJSUlJSUlJSUlJSUlJSUlJSUlJSUlJSUdp"
-                              "SUlcXFxcXFxcXFz///9rXFxcXFw=";
-          juce::MemoryOutputStream hostile;
-          juce::Base64::convertFromBase64 (hostile, found);
-          child (f, "claims-too-much.wav").replaceWithData (hostile.getData(), hostile.getDataSize());
-          return child (f, "claims-too-much.wav");
-      } },
+        [] (RoomFiles& f)
+        {
+            const char* found
+                = "UklGRsQAAABXQVZFZm10IBAAAAABAJhEAIQAAAB3AQACABQAZGF0YSRJSUlJSUlJSUlJSUlJSUlJSUlJSUlJSUdp"
+                  "SUlcXFxcXFxcXFz///9rXFxcXFw=";
+            juce::MemoryOutputStream hostile;
+            juce::Base64::convertFromBase64 (hostile, found);
+            child (f, "claims-too-much.wav").replaceWithData (hostile.getData(), hostile.getDataSize());
+            return child (f, "claims-too-much.wav");
+        } },
 };
 } // namespace
 

@@ -9,8 +9,8 @@
 namespace test
 {
 /** Writes audio into a file of the given format, as a user's room file would be. */
-inline juce::File writeAudioFile (const juce::File& file, juce::AudioFormat& format, const juce::AudioBuffer<float>& audio,
-                                  double rate, int bits)
+inline juce::File writeAudioFile (
+    const juce::File& file, juce::AudioFormat& format, const juce::AudioBuffer<float>& audio, double rate, int bits)
 {
     std::unique_ptr<juce::OutputStream> stream = file.createOutputStream();
     auto writer = family::compat::createWriter (format, stream, rate, audio.getNumChannels(), bits);

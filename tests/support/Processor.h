@@ -37,7 +37,7 @@ inline void processInBlocks (juce::AudioProcessor& processor, juce::AudioBuffer<
     for (int start = 0; start < audio.getNumSamples(); start += blockSize)
     {
         juce::AudioBuffer<float> view (audio.getArrayOfWritePointers(), audio.getNumChannels(), start,
-                                       std::min (blockSize, audio.getNumSamples() - start));
+            std::min (blockSize, audio.getNumSamples() - start));
         processor.processBlock (view, midi);
     }
 }

@@ -28,6 +28,6 @@ inline std::ostream& operator<< (std::ostream& out, const Row& row)
 /** The name generator for a table whose rows carry their own name. */
 struct RowName
 {
-    template <typename Info> std::string operator() (const Info& info) const { return testName (info.param.name); }
+    template<typename Info> std::string operator() (const Info& info) const { return testName (info.param.name); }
 };
 } // namespace test

@@ -76,16 +76,19 @@ inline double energyDb (const juce::AudioBuffer<float>& audio, int from = 0)
 }
 
 /** Whether two buffers hold the same samples to the bit; a failure names the first that differs. */
-inline testing::AssertionResult sameSamples (const juce::AudioBuffer<float>& actual, const juce::AudioBuffer<float>& expected)
+inline testing::AssertionResult sameSamples (
+    const juce::AudioBuffer<float>& actual, const juce::AudioBuffer<float>& expected)
 {
     if (actual.getNumChannels() != expected.getNumChannels() || actual.getNumSamples() != expected.getNumSamples())
-        return testing::AssertionFailure() << actual.getNumChannels() << " x " << actual.getNumSamples() << " samples, not "
-                                           << expected.getNumChannels() << " x " << expected.getNumSamples();
+        return testing::AssertionFailure()
+            << actual.getNumChannels() << " x " << actual.getNumSamples() << " samples, not "
+            << expected.getNumChannels() << " x " << expected.getNumSamples();
     for (int ch = 0; ch < actual.getNumChannels(); ++ch)
         for (int i = 0; i < actual.getNumSamples(); ++i)
             if (actual.getSample (ch, i) != expected.getSample (ch, i))
-                return testing::AssertionFailure() << "channel " << ch << ", sample " << i << ": " << actual.getSample (ch, i)
-                                                   << ", not " << expected.getSample (ch, i);
+                return testing::AssertionFailure()
+                    << "channel " << ch << ", sample " << i << ": " << actual.getSample (ch, i) << ", not "
+                    << expected.getSample (ch, i);
     return testing::AssertionSuccess();
 }
 
@@ -95,7 +98,8 @@ inline testing::AssertionResult allFinite (const juce::AudioBuffer<float>& audio
     for (int ch = 0; ch < audio.getNumChannels(); ++ch)
         for (int i = 0; i < audio.getNumSamples(); ++i)
             if (! std::isfinite (audio.getSample (ch, i)))
-                return testing::AssertionFailure() << "channel " << ch << ", sample " << i << ": " << audio.getSample (ch, i);
+                return testing::AssertionFailure()
+                    << "channel " << ch << ", sample " << i << ": " << audio.getSample (ch, i);
     return testing::AssertionSuccess();
 }
 
