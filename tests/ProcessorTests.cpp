@@ -1,5 +1,8 @@
 #include "PluginProcessor.h"
 #include "support/AllocationCounter.h"
+#include "support/Processor.h"
+#include "support/Rows.h"
+#include "support/Signals.h"
 
 #include <gtest/gtest.h>
 
@@ -33,75 +36,68 @@ const std::vector<ParameterRow> designedParameters {
     { "bypass", "Bypass", 0, 1, 1, 1, 0, "", {} },
 };
 
+using test::noise;
+using test::processInBlocks;
+
 juce::RangedAudioParameter& parameter (RoomAudioProcessor& p, const char* id)
 {
-    auto* found = p.parameters.getParameter (id);
-    if (found == nullptr)
-        throw std::runtime_error (std::string ("no parameter ") + id);
-    return *found;
+    return test::parameter (p.parameters, id);
 }
 
 void setPlain (RoomAudioProcessor& p, const char* id, float value)
 {
-    auto& param = parameter (p, id);
-    param.setValueNotifyingHost (param.convertTo0to1 (value));
-}
-
-juce::AudioBuffer<float> noise (int channels, int samples, int seed = 1)
-{
-    juce::Random random (seed);
-    juce::AudioBuffer<float> buffer (channels, samples);
-    for (int ch = 0; ch < channels; ++ch)
-        for (int i = 0; i < samples; ++i)
-            buffer.setSample (ch, i, random.nextFloat() - 0.5f);
-    return buffer;
-}
-
-void processInBlocks (RoomAudioProcessor& p, juce::AudioBuffer<float>& audio, int blockSize)
-{
-    juce::MidiBuffer midi;
-    for (int start = 0; start < audio.getNumSamples(); start += blockSize)
-    {
-        juce::AudioBuffer<float> view (audio.getArrayOfWritePointers(), audio.getNumChannels(), start,
-                                       std::min (blockSize, audio.getNumSamples() - start));
-        p.processBlock (view, midi);
-    }
+    test::setPlain (p.parameters, id, value);
 }
 } // namespace
 
-TEST (Parameters, MatchTheDesignedTableInOrder)
+TEST (Parameters, AreTheFourteenOfTheDesignedTableInOrder)
 {
     RoomAudioProcessor processor;
     const auto& params = processor.getParameters();
     ASSERT_EQ (params.size(), (int) designedParameters.size());
-
     for (size_t i = 0; i < designedParameters.size(); ++i)
-    {
-        const auto& row = designedParameters[i];
-        SCOPED_TRACE (row.id);
-        auto* p = dynamic_cast<juce::RangedAudioParameter*> (params[(int) i]);
-        ASSERT_NE (p, nullptr);
-        EXPECT_EQ (p->getParameterID(), row.id);
-        EXPECT_EQ (p->getName (64), row.name);
-        EXPECT_EQ (p->getLabel(), row.label);
-        EXPECT_EQ (p->getVersionHint(), 1);
-
-        const auto& range = p->getNormalisableRange();
-        EXPECT_FLOAT_EQ (range.start, row.start);
-        EXPECT_FLOAT_EQ (range.end, row.end);
-        EXPECT_FLOAT_EQ (range.interval, row.step);
-        EXPECT_FLOAT_EQ (range.skew, row.skew);
-        EXPECT_FALSE (range.symmetricSkew);
-        EXPECT_NEAR (p->convertFrom0to1 (p->getDefaultValue()), row.defaultValue, 1e-6f);
-
-        if (auto* choice = dynamic_cast<juce::AudioParameterChoice*> (p))
-            EXPECT_EQ (choice->choices, juce::StringArray (row.choices.data(), (int) row.choices.size()));
-        else if (i == designedParameters.size() - 1)
-            EXPECT_NE (dynamic_cast<juce::AudioParameterBool*> (p), nullptr);
-        else
-            EXPECT_NE (dynamic_cast<juce::AudioParameterFloat*> (p), nullptr);
-    }
+        EXPECT_EQ (
+            dynamic_cast<juce::RangedAudioParameter&> (*params[(int) i]).getParameterID(), designedParameters[i].id)
+            << "parameter " << i;
 }
+
+class DesignedParameter : public testing::TestWithParam<size_t>
+{
+};
+
+TEST_P (DesignedParameter, MatchesItsRowOfTheTable)
+{
+    const auto& row = designedParameters[GetParam()];
+    RoomAudioProcessor processor;
+    auto* p = dynamic_cast<juce::RangedAudioParameter*> (processor.getParameters()[(int) GetParam()]);
+    ASSERT_NE (p, nullptr);
+    EXPECT_EQ (p->getParameterID(), row.id);
+    EXPECT_EQ (p->getName (64), row.name);
+    EXPECT_EQ (p->getLabel(), row.label);
+    EXPECT_EQ (p->getVersionHint(), 1);
+
+    const auto& range = p->getNormalisableRange();
+    EXPECT_FLOAT_EQ (range.start, row.start);
+    EXPECT_FLOAT_EQ (range.end, row.end);
+    EXPECT_FLOAT_EQ (range.interval, row.step);
+    EXPECT_FLOAT_EQ (range.skew, row.skew);
+    EXPECT_FALSE (range.symmetricSkew);
+    EXPECT_NEAR (p->convertFrom0to1 (p->getDefaultValue()), row.defaultValue, 1e-6f);
+
+    if (! row.choices.empty())
+    {
+        auto* choice = dynamic_cast<juce::AudioParameterChoice*> (p);
+        ASSERT_NE (choice, nullptr);
+        EXPECT_EQ (choice->choices, juce::StringArray (row.choices.data(), (int) row.choices.size()));
+    }
+    else if (std::string (row.id) == "bypass")
+        EXPECT_NE (dynamic_cast<juce::AudioParameterBool*> (p), nullptr);
+    else
+        EXPECT_NE (dynamic_cast<juce::AudioParameterFloat*> (p), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P (Table, DesignedParameter, testing::Range<size_t> (0, designedParameters.size()),
+    [] (const auto& info) { return std::string (designedParameters[info.param].id); });
 
 TEST (Parameters, SkewsPutTheDesignedValuesAtMidTravel)
 {
@@ -110,20 +106,32 @@ TEST (Parameters, SkewsPutTheDesignedValuesAtMidTravel)
     EXPECT_NEAR (parameter (processor, "predelay").getNormalisableRange().convertFrom0to1 (0.5f), 35.0f, 1e-3f);
 }
 
-TEST (Parameters, HostTextShowsTheDecimalsOfTheStep)
+struct DefaultText : test::Row
+{
+    const char* text;
+};
+
+class ParameterText : public testing::TestWithParam<DefaultText>
+{
+};
+
+TEST_P (ParameterText, ShowsTheDecimalsOfTheStepAtTheDefault)
 {
     RoomAudioProcessor processor;
-    const std::pair<const char*, const char*> defaults[] {
-        { "space", "Room" }, { "size", "50" }, { "decay", "1.60" }, { "predelay", "8.0" }, { "mix", "25" },
-        { "sendEq", "Off" }, { "sendEqPost", "Pre" }, { "inGain", "0.0" },
-    };
-    for (auto [id, text] : defaults)
-    {
-        auto& p = parameter (processor, id);
-        EXPECT_EQ (p.getText (p.getDefaultValue(), 32), text) << id;
-    }
+    auto& p = parameter (processor, GetParam().name);
+    EXPECT_EQ (p.getText (p.getDefaultValue(), 32), GetParam().text);
+}
 
-    // Snapping lands on the step: 0.5 ms for the pre-delay, 0.01 s counted from 0.2 s for the decay.
+INSTANTIATE_TEST_SUITE_P (ForTheHost, ParameterText,
+    testing::Values (DefaultText { "space", "Room" }, DefaultText { "size", "50" }, DefaultText { "decay", "1.60" },
+        DefaultText { "predelay", "8.0" }, DefaultText { "mix", "25" }, DefaultText { "sendEq", "Off" },
+        DefaultText { "sendEqPost", "Pre" }, DefaultText { "inGain", "0.0" }),
+    test::RowName());
+
+TEST (Parameters, SnappingLandsOnTheStep)
+{
+    // 0.5 ms for the pre-delay, 0.01 s counted from 0.2 s for the decay.
+    RoomAudioProcessor processor;
     EXPECT_FLOAT_EQ (parameter (processor, "predelay").getNormalisableRange().snapToLegalValue (12.3f), 12.5f);
     EXPECT_FLOAT_EQ (parameter (processor, "decay").getNormalisableRange().snapToLegalValue (2.004f), 2.0f);
 }
@@ -183,34 +191,40 @@ TEST (Processor, AnswersTheHost)
     EXPECT_EQ (&processor.ioStage(), &processor.stage);
 }
 
-TEST (Processor, AcceptsOnlyMatchingMonoOrStereoLayouts)
+struct Layout : test::Row
 {
-    using Set = juce::AudioChannelSet;
-    struct Case
-    {
-        Set in, out;
-        bool accepted;
-    };
-    const Case cases[] {
-        { Set::mono(), Set::mono(), true },
-        { Set::stereo(), Set::stereo(), true },
-        { Set::mono(), Set::stereo(), false },
-        { Set::stereo(), Set::mono(), false },
-        { Set::disabled(), Set::stereo(), false },
-        { Set::disabled(), Set::disabled(), false },
-        { Set::create5point1(), Set::create5point1(), false },
-    };
+    juce::AudioChannelSet in, out;
+    bool accepted;
+};
 
+class BusLayout : public testing::TestWithParam<Layout>
+{
+};
+
+TEST_P (BusLayout, IsAcceptedOnlyWhenMonoOrStereoOnBothSides)
+{
+    const auto& row = GetParam();
     RoomAudioProcessor processor;
-    for (const auto& c : cases)
-    {
-        juce::AudioProcessor::BusesLayout layout;
-        layout.inputBuses.add (c.in);
-        layout.outputBuses.add (c.out);
-        EXPECT_EQ (processor.checkBusesLayoutSupported (layout), c.accepted)
-            << c.in.getDescription() << " -> " << c.out.getDescription();
-    }
+    juce::AudioProcessor::BusesLayout layout;
+    layout.inputBuses.add (row.in);
+    layout.outputBuses.add (row.out);
+    EXPECT_EQ (processor.checkBusesLayoutSupported (layout), row.accepted);
+}
 
+using Set = juce::AudioChannelSet;
+INSTANTIATE_TEST_SUITE_P (Layouts, BusLayout,
+    testing::Values (Layout { "MonoToMono", Set::mono(), Set::mono(), true },
+        Layout { "StereoToStereo", Set::stereo(), Set::stereo(), true },
+        Layout { "MonoToStereo", Set::mono(), Set::stereo(), false },
+        Layout { "StereoToMono", Set::stereo(), Set::mono(), false },
+        Layout { "DisabledToStereo", Set::disabled(), Set::stereo(), false },
+        Layout { "DisabledToDisabled", Set::disabled(), Set::disabled(), false },
+        Layout { "FivePointOne", Set::create5point1(), Set::create5point1(), false }),
+    test::RowName());
+
+TEST (Processor, RefusesALayoutWithoutAnInputBus)
+{
+    RoomAudioProcessor processor;
     juce::AudioProcessor::BusesLayout noInputBus;
     noInputBus.outputBuses.add (Set::stereo());
     EXPECT_FALSE (processor.checkBusesLayoutSupported (noInputBus));
@@ -264,7 +278,7 @@ TEST (Processor, ProcessBlockNeverAllocates)
 
     // Odd sizes, one sample, more than announced, and a bypass toggled on and off on the way.
     const int blockSizes[] { 512, 1, 77, 512, 4096, 3, 512 };
-    auto audio = noise (2, 8192);
+    auto audio = noise (2, 8192, 1);
     juce::MidiBuffer midi;
 
     long allocations = 0;
@@ -293,10 +307,7 @@ TEST (Processor, BlocksLongerThanTheDryRingBypassCleanly)
     auto output = input;
     juce::MidiBuffer midi;
     processor.processBlock (output, midi);
-
-    for (int ch = 0; ch < 2; ++ch)
-        for (int i = 0; i < input.getNumSamples(); ++i)
-            ASSERT_EQ (output.getSample (ch, i), input.getSample (ch, i)) << "channel " << ch << " sample " << i;
+    EXPECT_TRUE (test::sameSamples (output, input));
 }
 
 TEST (Processor, RoomFileWithNoRoomPassesTheInputWhateverTheMix)
@@ -309,57 +320,70 @@ TEST (Processor, RoomFileWithNoRoomPassesTheInputWhateverTheMix)
     const auto input = noise (2, 4096, 9);
     auto output = input;
     processInBlocks (processor, output, 512);
-    for (int ch = 0; ch < 2; ++ch)
-        for (int i = 0; i < input.getNumSamples(); ++i)
-            ASSERT_EQ (output.getSample (ch, i), input.getSample (ch, i));
+    EXPECT_TRUE (test::sameSamples (output, input));
 }
 
-TEST (Processor, EveryRateBlockSizeAndCornerGivesCleanAudioWithoutAllocating)
+struct Corner : test::Row
 {
-    const double rates[] { 8000, 11025, 16000, 22050, 32000, 44100, 48000, 88200, 96000, 176400, 192000, 352800, 384000 };
-    const std::vector<std::pair<const char*, float>> corners[] {
-        { { "size", 0 }, { "decay", 0.2f }, { "mod", 100 }, { "bass", -100 }, { "highs", 0 }, { "mix", 100 } },
-        { { "size", 100 }, { "decay", 10 }, { "mod", 100 }, { "bass", 100 }, { "highs", 100 }, { "predelay", 250 },
-          { "early", 100 }, { "sendEq", 4 }, { "sendEqPost", 1 }, { "space", 2 }, { "inGain", 24 } },
-        { { "space", 3 }, { "size", 100 }, { "decay", 10 }, { "outGain", -24 }, { "mix", 100 } },
-    };
+    std::vector<std::pair<const char*, float>> settings;
+};
 
-    for (double rate : rates)
-        for (const auto& corner : corners)
-            for (int blockSize : { 1, 97, 2048 }) // 2048 is more than announced
-            {
-                SCOPED_TRACE (juce::String (rate) + " Hz, block " + juce::String (blockSize));
-                RoomAudioProcessor processor;
-                for (auto [id, value] : corner)
-                    setPlain (processor, id, value);
-                processor.prepareToPlay (rate, 512);
-
-                // A burst, then silence, so that the tail decays towards the denormal range.
-                auto audio = noise (2, (int) (0.25 * rate), 12);
-                for (int ch = 0; ch < 2; ++ch)
-                    audio.clear (ch, audio.getNumSamples() / 4, audio.getNumSamples() * 3 / 4);
-
-                juce::MidiBuffer midi;
-                long allocations = 0;
-                for (int start = 0; start < audio.getNumSamples(); start += blockSize)
-                {
-                    juce::AudioBuffer<float> view (audio.getArrayOfWritePointers(), 2, start,
-                                                   std::min (blockSize, audio.getNumSamples() - start));
-                    AllocationCounter counter;
-                    processor.processBlock (view, midi);
-                    allocations += counter.count();
-                }
-                EXPECT_EQ (allocations, 0);
-
-                for (int ch = 0; ch < 2; ++ch)
-                    for (int i = 0; i < audio.getNumSamples(); ++i)
-                    {
-                        const float x = audio.getSample (ch, i);
-                        ASSERT_TRUE (std::isfinite (x)) << "sample " << i;
-                        ASSERT_TRUE (x == 0.0f || std::abs (x) >= std::numeric_limits<float>::min()) << "denormal at " << i;
-                    }
-            }
+void PrintTo (const Corner& corner, std::ostream* out)
+{
+    *out << corner.name;
 }
+
+const Corner corners[] {
+    { "SmallestShortestDarkest",
+        { { "size", 0 }, { "decay", 0.2f }, { "mod", 100 }, { "bass", -100 }, { "highs", 0 }, { "mix", 100 } } },
+    { "LargestLongestHallWithEverythingUp",
+        { { "size", 100 }, { "decay", 10 }, { "mod", 100 }, { "bass", 100 }, { "highs", 100 }, { "predelay", 250 },
+            { "early", 100 }, { "sendEq", 4 }, { "sendEqPost", 1 }, { "space", 2 }, { "inGain", 24 } } },
+    { "LargestLongestPlateAtTheQuietestOutput",
+        { { "space", 3 }, { "size", 100 }, { "decay", 10 }, { "outGain", -24 }, { "mix", 100 } } },
+};
+
+class CornerRateAndBlock : public testing::TestWithParam<std::tuple<Corner, double, int>>
+{
+};
+
+TEST_P (CornerRateAndBlock, GivesCleanAudioWithoutAllocating)
+{
+    const auto& [corner, rate, blockSize] = GetParam();
+    RoomAudioProcessor processor;
+    for (auto [id, value] : corner.settings)
+        setPlain (processor, id, value);
+    processor.prepareToPlay (rate, 512);
+
+    // A burst, then silence, so that the tail decays towards the denormal range.
+    auto audio = noise (2, (int) (0.25 * rate), 12);
+    for (int ch = 0; ch < 2; ++ch)
+        audio.clear (ch, audio.getNumSamples() / 4, audio.getNumSamples() * 3 / 4);
+
+    juce::MidiBuffer midi;
+    long allocations = 0;
+    for (int start = 0; start < audio.getNumSamples(); start += blockSize)
+    {
+        juce::AudioBuffer<float> view (
+            audio.getArrayOfWritePointers(), 2, start, std::min (blockSize, audio.getNumSamples() - start));
+        AllocationCounter counter;
+        processor.processBlock (view, midi);
+        allocations += counter.count();
+    }
+    EXPECT_EQ (allocations, 0);
+    EXPECT_TRUE (test::finiteAndNormal (audio));
+}
+
+// Blocks of one sample, of an odd size, and of more than announced.
+INSTANTIATE_TEST_SUITE_P (EveryRate, CornerRateAndBlock,
+    testing::Combine (testing::ValuesIn (corners),
+        testing::Values (8000, 11025, 16000, 22050, 32000, 44100, 48000, 88200, 96000, 176400, 192000, 352800, 384000),
+        testing::Values (1, 97, 2048)),
+    [] (const auto& info)
+    {
+        return std::string (std::get<0> (info.param).name) + "_" + std::to_string ((int) std::get<1> (info.param))
+            + "Hz_block" + std::to_string (std::get<2> (info.param));
+    });
 
 TEST (Processor, BypassHoldsTheReverbAndReleasesIntoItsTail)
 {
@@ -374,18 +398,15 @@ TEST (Processor, BypassHoldsTheReverbAndReleasesIntoItsTail)
 
     // Fully bypassed, a silent input plays as silence and the reverb is frozen, not fed.
     setPlain (processor, "bypass", 1.0f);
-    juce::AudioBuffer<float> silence (2, 480 * 20);
-    silence.clear();
-    processInBlocks (processor, silence, 480);
-    juce::AudioBuffer<float> bypassed (2, 480);
-    bypassed.clear();
+    auto quiet = test::silence (2, 480 * 20);
+    processInBlocks (processor, quiet, 480);
+    auto bypassed = test::silence (2, 480);
     processInBlocks (processor, bypassed, 480);
     EXPECT_EQ (bypassed.getMagnitude (0, 480), 0.0f);
 
     // Released: within 8 ms the hall's tail is back where it stopped.
     setPlain (processor, "bypass", 0.0f);
-    juce::AudioBuffer<float> released (2, 960);
-    released.clear();
+    auto released = test::silence (2, 960);
     processInBlocks (processor, released, 480);
     EXPECT_GT (released.getMagnitude (0, 384, 576), 0.01f);
 }
@@ -404,20 +425,7 @@ std::unique_ptr<RoomAudioProcessor> preparedWith (std::initializer_list<std::pai
 
 juce::AudioBuffer<float> clickAt (int sample, int length)
 {
-    juce::AudioBuffer<float> audio (2, length);
-    audio.clear();
-    audio.setSample (0, sample, 1.0f);
-    audio.setSample (1, sample, 1.0f);
-    return audio;
-}
-
-double energyDb (const juce::AudioBuffer<float>& audio, int from)
-{
-    double sum = 0.0;
-    for (int ch = 0; ch < audio.getNumChannels(); ++ch)
-        for (int i = from; i < audio.getNumSamples(); ++i)
-            sum += (double) audio.getSample (ch, i) * audio.getSample (ch, i);
-    return 10.0 * std::log10 (sum + 1e-30);
+    return test::clickAt (sample, 2, length);
 }
 
 int firstSoundAt (const juce::AudioBuffer<float>& audio, int from = 0)
@@ -446,7 +454,7 @@ TEST_P (FirstBlock, AClickAtOnceReverberatesAsOneLater)
         const int click = clickMs * rate / 1000;
         auto audio = clickAt (click, click + rate);
         processInBlocks (*p, audio, 512);
-        const double energy = energyDb (audio, click);
+        const double energy = test::energyDb (audio, click);
         if (clickMs == 100)
             energyAt100Ms = energy;
         EXPECT_NEAR (energy, energyAt100Ms, 1.0) << "click at " << clickMs << " ms";
@@ -469,8 +477,7 @@ TEST (FirstBlock, ARenderStartsAtTheProjectsValuesWithoutAGlide)
     processInBlocks (*fresh, atOnce, 512);
 
     auto settled = preparedWith (project);
-    auto silence = clickAt (0, 2 * length);
-    silence.clear();
+    auto silence = test::silence (2, 2 * length);
     processInBlocks (*settled, silence, 512);
     auto later = clickAt (0, length);
     processInBlocks (*settled, later, 512);
@@ -478,5 +485,5 @@ TEST (FirstBlock, ARenderStartsAtTheProjectsValuesWithoutAGlide)
     const int onset = firstSoundAt (later);
     ASSERT_GT (onset, 12000) << "250 ms of pre-delay";
     EXPECT_EQ (firstSoundAt (atOnce), onset);
-    EXPECT_NEAR (energyDb (atOnce, 0), energyDb (later, 0), 0.1);
+    EXPECT_NEAR (test::energyDb (atOnce, 0), test::energyDb (later, 0), 0.1);
 }

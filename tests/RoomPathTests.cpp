@@ -1,5 +1,8 @@
 #include "PluginProcessor.h"
 #include "support/AllocationCounter.h"
+#include "support/Processor.h"
+#include "support/Rows.h"
+#include "support/Signals.h"
 
 #include <gtest/gtest.h>
 
@@ -10,10 +13,11 @@ namespace
 constexpr double rate = 48000.0;
 constexpr int blockSize = 480;
 
+using test::silence;
+
 void setPlain (RoomAudioProcessor& p, const char* id, float value)
 {
-    auto& param = *p.parameters.getParameter (id);
-    param.setValueNotifyingHost (param.convertTo0to1 (value));
+    test::setPlain (p.parameters, id, value);
 }
 
 /** Plays a processor in room-file mode, fully wet, with no drift and flat tone. */
@@ -33,19 +37,7 @@ struct RoomPlayback : ::testing::Test
 
     juce::AudioBuffer<float> play (juce::AudioBuffer<float> audio)
     {
-        for (int start = 0; start < audio.getNumSamples(); start += blockSize)
-        {
-            juce::AudioBuffer<float> view (audio.getArrayOfWritePointers(), 2, start,
-                                           std::min (blockSize, audio.getNumSamples() - start));
-            processor.processBlock (view, midi);
-        }
-        return audio;
-    }
-
-    juce::AudioBuffer<float> silence (int samples)
-    {
-        juce::AudioBuffer<float> audio (2, samples);
-        audio.clear();
+        test::processInBlocks (processor, audio, blockSize);
         return audio;
     }
 
@@ -55,7 +47,7 @@ struct RoomPlayback : ::testing::Test
     {
         for (int i = 0; i < 100; ++i)
         {
-            play (silence (blockSize));
+            play (silence (2, blockSize));
             std::this_thread::sleep_for (std::chrono::milliseconds (5));
         }
     }
@@ -74,10 +66,7 @@ TEST_F (RoomPlayback, WithoutDriftTheRoomSitsExactlyOnePredelayLate)
     processor.setRoom (impulseRoom(), rate, "click");
     letTheRoomArrive();
 
-    auto click = silence (4800);
-    click.setSample (0, 100, 1.0f);
-    click.setSample (1, 100, 1.0f);
-    const auto out = play (click);
+    const auto out = play (test::clickAt (100, 2, 4800));
 
     // 10 ms later exactly. Size 50 stretches the room by 1.022, which smears the click into the
     // next sample by 2 %; nothing arrives early and nothing rings on.
@@ -91,17 +80,10 @@ TEST_F (RoomPlayback, WithoutDriftTheRoomSitsExactlyOnePredelayLate)
 
 TEST_F (RoomPlayback, ARoomLoadedWhilePlayingFadesInWithoutADryEcho)
 {
-    juce::Random random (5);
-    juce::AudioBuffer<float> noise (2, 48000);
-    for (int ch = 0; ch < 2; ++ch)
-        for (int i = 0; i < noise.getNumSamples(); ++i)
-            noise.setSample (ch, i, random.nextFloat() - 0.5f);
-
-    play (silence (4800));
-    std::vector<float> room (9600);
-    for (size_t i = 0; i < room.size(); ++i)
-        room[i] = std::exp (-(float) i / 2000.0f) * (random.nextFloat() - 0.5f);
-    processor.setRoom (room, rate, "noise room");
+    const auto noise = test::noise (2, 48000, 5);
+    play (silence (2, 4800));
+    const auto room = test::decayingNoise (9600, 6, 4.8f);
+    processor.setRoom ({ room.getReadPointer (0), room.getReadPointer (0) + room.getNumSamples() }, rate, "noise room");
 
     // Blocks keep coming while the convolution prepares the room in the background.
     juce::AudioBuffer<float> out (2, noise.getNumSamples());
@@ -135,38 +117,84 @@ TEST_F (RoomPlayback, LeavingAndComingBackStartsFromSilence)
     processor.setRoom (room, rate, "long");
     letTheRoomArrive();
 
-    auto loud = silence (4800);
+    auto loud = silence (2, 4800);
     for (int i = 0; i < 4800; i += 50)
         loud.setSample (0, i, 1.0f);
     EXPECT_GT (play (loud).getMagnitude (0, 0, 4800), 0.01f);
 
     setPlain (processor, "space", 0);
-    play (silence (blockSize));
+    play (silence (2, blockSize));
     setPlain (processor, "space", 4);
-    EXPECT_LT (play (silence (24000)).getMagnitude (0, 0, 24000), 1e-6f) << "the room's tail was reset";
+    EXPECT_LT (play (silence (2, 24000)).getMagnitude (0, 0, 24000), 1e-6f) << "the room's tail was reset";
 }
 
-TEST_F (RoomPlayback, TheTimerRebuildsOnlyPastItsThresholds)
+TEST_F (RoomPlayback, TheTimerRebuildsForEveryStepOfTheRoomsKnobs)
 {
     processor.setRoom (impulseRoom(), rate, "click");
-    const auto first = processor.lastRebuild();
-    EXPECT_FLOAT_EQ (first.decay, 1.6f);
+    EXPECT_FLOAT_EQ (processor.lastRebuild().decay, 1.6f);
 
     setPlain (processor, "decay", 1.61f);
     processor.timerCallback();
-    EXPECT_FLOAT_EQ (processor.lastRebuild().decay, 1.61f) << "0.01 s of decay rebuilds";
+    EXPECT_FLOAT_EQ (processor.lastRebuild().decay, 1.61f);
 
-    setPlain (processor, "size", 50.0f + 0.0f);
-    setPlain (processor, "early", 70.0f);
-    const auto before = processor.lastRebuild();
-    setPlain (processor, "decay", 1.614f); // snaps to 1.61: no change
-    processor.timerCallback();
-    EXPECT_EQ (processor.lastRebuild().decay, before.decay);
-
-    // Size and early move in whole steps; a step of 1 is past the 0.4 threshold.
+    // Size and early move in whole steps, past their 0.4 thresholds.
     setPlain (processor, "size", 51.0f);
     processor.timerCallback();
     EXPECT_FLOAT_EQ (processor.lastRebuild().size, 51.0f);
+
+    setPlain (processor, "early", 71.0f);
+    processor.timerCallback();
+    EXPECT_FLOAT_EQ (processor.lastRebuild().early, 71.0f);
+}
+
+namespace
+{
+bool sameShape (RoomAudioProcessor::RoomShapeControls a, RoomAudioProcessor::RoomShapeControls b)
+{
+    return a.decay == b.decay && a.size == b.size && a.early == b.early;
+}
+
+/** A move of a raw value, which the timer reads directly, smaller or larger than its threshold. */
+struct Nudge : test::Row
+{
+    const char* id;
+    float by;
+    bool rebuilds;
+};
+
+class TimerAfter : public RoomPlayback, public testing::WithParamInterface<Nudge>
+{
+};
+} // namespace
+
+TEST_P (TimerAfter, ANudgeRebuildsOnlyPastItsThreshold)
+{
+    const auto& nudge = GetParam();
+    processor.setRoom (impulseRoom(), rate, "click");
+    const auto before = processor.lastRebuild();
+
+    auto& raw = *processor.parameters.getRawParameterValue (nudge.id);
+    raw = raw.load() + nudge.by;
+    processor.timerCallback();
+    EXPECT_EQ (! sameShape (processor.lastRebuild(), before), nudge.rebuilds);
+}
+
+INSTANTIATE_TEST_SUITE_P (Thresholds, TimerAfter,
+    testing::Values (Nudge { "DecayBelow", "decay", 0.004f, false }, Nudge { "DecayPast", "decay", 0.006f, true },
+        Nudge { "SizeBelow", "size", 0.3f, false }, Nudge { "SizePast", "size", 0.5f, true },
+        Nudge { "EarlyBelow", "early", -0.3f, false }, Nudge { "EarlyPast", "early", -0.5f, true }),
+    test::RowName());
+
+TEST_F (RoomPlayback, MovesBelowTheThresholdAddUp)
+{
+    processor.setRoom (impulseRoom(), rate, "click");
+    auto& size = *processor.parameters.getRawParameterValue ("size");
+    size = 50.3f;
+    processor.timerCallback();
+    EXPECT_EQ (processor.lastRebuild().size, 50.0f);
+    size = 50.6f;
+    processor.timerCallback();
+    EXPECT_FLOAT_EQ (processor.lastRebuild().size, 50.6f);
 }
 
 TEST_F (RoomPlayback, SwappingARoomInNeverAllocatesOnTheAudioThread)
@@ -178,7 +206,7 @@ TEST_F (RoomPlayback, SwappingARoomInNeverAllocatesOnTheAudioThread)
     for (size_t i = 0; i < second.size(); ++i)
         second[i] = std::exp (-(float) i / 3000.0f) * (i % 3 == 0 ? 1.0f : -0.5f);
 
-    auto block = silence (blockSize);
+    auto block = silence (2, blockSize);
     long allocations = 0;
     for (int i = 0; i < 300; ++i)
     {

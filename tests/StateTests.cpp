@@ -1,4 +1,7 @@
 #include "PluginProcessor.h"
+#include "support/Processor.h"
+#include "support/Rows.h"
+#include "support/Signals.h"
 
 #include <gtest/gtest.h>
 
@@ -31,7 +34,7 @@ void restore (RoomAudioProcessor& p, const juce::MemoryBlock& block)
 
 float plain (RoomAudioProcessor& p, const char* id)
 {
-    return p.parameters.getRawParameterValue (id)->load();
+    return test::plainValue (p.parameters, id);
 }
 
 juce::String paramsXml (const juce::String& rootAttributes, const juce::String& children)
@@ -74,10 +77,8 @@ TEST (State, RoomTravelsAsSixteenBitBase64)
 
 TEST (State, ARoomSurvivesARoundTripWithinHalfAStep)
 {
-    std::vector<float> samples (5000);
-    juce::Random random (21);
-    for (auto& x : samples)
-        x = random.nextFloat() * 2.0f - 1.0f;
+    const auto noise = test::noise (1, 5000, 21, 1.0f);
+    std::vector<float> samples (noise.getReadPointer (0), noise.getReadPointer (0) + noise.getNumSamples());
     samples[7] = 1.0f; // the peak, so normalising changes nothing
 
     RoomAudioProcessor first, second;
@@ -94,23 +95,40 @@ TEST (State, ARoomSurvivesARoundTripWithinHalfAStep)
     EXPECT_EQ (room->name, "Noise");
 }
 
-TEST (State, OldSpaceIndexesMigrateOnlyWithoutTheLayoutMarker)
+struct SpaceIndex
 {
-    const std::pair<int, int> table[] { { 0, 0 }, { 1, 1 }, { 2, 2 }, { 3, 3 }, { 4, 3 }, { 5, 4 } };
-    for (auto [stored, restored] : table)
-    {
-        const auto param = "<PARAM id=\"space\" value=\"" + juce::String (stored) + "\"/>";
-        RoomAudioProcessor old, current;
-        restore (old, binaryOf (paramsXml ("", param)));
-        EXPECT_EQ (plain (old, "space"), (float) restored) << "old " << stored;
+    int stored, restored;
+};
 
-        if (stored <= 4)
-        {
-            restore (current, binaryOf (paramsXml ("layout=\"2\"", param)));
-            EXPECT_EQ (plain (current, "space"), (float) stored) << "current " << stored;
-        }
+void PrintTo (const SpaceIndex& row, std::ostream* out)
+{
+    *out << row.stored << " -> " << row.restored;
+}
+
+class StoredSpace : public testing::TestWithParam<SpaceIndex>
+{
+};
+
+TEST_P (StoredSpace, MigratesOnlyWithoutTheLayoutMarker)
+{
+    const auto [stored, restored] = GetParam();
+    const auto param = "<PARAM id=\"space\" value=\"" + juce::String (stored) + "\"/>";
+    RoomAudioProcessor old;
+    restore (old, binaryOf (paramsXml ("", param)));
+    EXPECT_EQ (plain (old, "space"), (float) restored) << "old";
+
+    if (stored <= 4) // the current layout has five spaces
+    {
+        RoomAudioProcessor current;
+        restore (current, binaryOf (paramsXml ("layout=\"2\"", param)));
+        EXPECT_EQ (plain (current, "space"), (float) stored) << "current";
     }
 }
+
+INSTANTIATE_TEST_SUITE_P (EveryOldIndex, StoredSpace,
+    testing::Values (SpaceIndex { 0, 0 }, SpaceIndex { 1, 1 }, SpaceIndex { 2, 2 }, SpaceIndex { 3, 3 },
+        SpaceIndex { 4, 3 }, SpaceIndex { 5, 4 }),
+    [] (const auto& info) { return "Index" + std::to_string (info.param.stored); });
 
 TEST (State, RemovedParametersDisappearAndUnknownOnesStay)
 {
@@ -131,28 +149,39 @@ TEST (State, RemovedParametersDisappearAndUnknownOnesStay)
     EXPECT_EQ (future, 1);
 }
 
-TEST (State, RoomRateFallsBackTo48kWhenMissingOrNonsense)
+struct RoomRate : test::Row
+{
+    const char* attribute;
+};
+
+class StoredRoomRate : public testing::TestWithParam<RoomRate>
+{
+};
+
+TEST_P (StoredRoomRate, FallsBackTo48k)
 {
     RoomAudioProcessor source;
     source.setRoom ({ 0.5f, 0.25f, 1.0f, -0.5f, 0.1f }, 22050.0, "r");
     const auto roomData = savedXml (source)->getStringAttribute ("roomData");
 
-    for (const juce::String rate : { "", "roomSr=\"0\"", "roomSr=\"-44100\"", "roomSr=\"nan\"", "roomSr=\"1e-30\"",
-                                     "roomSr=\"1e300\"", "roomSr=\"fast\"" })
-    {
-        RoomAudioProcessor p;
-        restore (p, binaryOf (paramsXml ("layout=\"2\" roomData=\"" + roomData + "\" " + rate, "")));
-        ASSERT_NE (p.loadedRoom(), nullptr) << rate;
-        EXPECT_EQ (p.loadedRoom()->sampleRate, 48000.0) << rate;
-        EXPECT_EQ (p.loadedRoom()->samples.size(), 5u) << rate;
-    }
+    RoomAudioProcessor p;
+    restore (p, binaryOf (paramsXml ("layout=\"2\" roomData=\"" + roomData + "\" " + GetParam().attribute, "")));
+    ASSERT_NE (p.loadedRoom(), nullptr);
+    EXPECT_EQ (p.loadedRoom()->sampleRate, 48000.0);
+    EXPECT_EQ (p.loadedRoom()->samples.size(), 5u);
 }
+
+INSTANTIATE_TEST_SUITE_P (MissingOrNonsense, StoredRoomRate,
+    testing::Values (RoomRate { "Missing", "" }, RoomRate { "Zero", "roomSr=\"0\"" },
+        RoomRate { "Negative", "roomSr=\"-44100\"" }, RoomRate { "NotANumber", "roomSr=\"nan\"" },
+        RoomRate { "Tiny", "roomSr=\"1e-30\"" }, RoomRate { "Huge", "roomSr=\"1e300\"" },
+        RoomRate { "Word", "roomSr=\"fast\"" }),
+    test::RowName());
 
 TEST (State, ParametersLeftOutOfAStateKeepTheirValues)
 {
     RoomAudioProcessor p;
-    auto& size = *p.parameters.getParameter ("size");
-    size.setValueNotifyingHost (size.convertTo0to1 (83.0f));
+    test::setPlain (p.parameters, "size", 83.0f);
     restore (p, binaryOf (paramsXml ("layout=\"2\"", "<PARAM id=\"mix\" value=\"60\"/><PARAM id=\"decay\"/>")));
     EXPECT_FLOAT_EQ (plain (p, "mix"), 60.0f);
     EXPECT_FLOAT_EQ (plain (p, "size"), 83.0f) << "no child: kept";
@@ -179,45 +208,104 @@ TEST (State, TheProjectsThemeWinsOverThePerUserOne)
     EXPECT_TRUE (savedXml (p)->hasAttribute ("darkMode"));
 }
 
-TEST (State, BadInputChangesNothingAndThrowsNothing)
+namespace
 {
+/** A project with a room and a decay of its own, saved before anything bad arrives. */
+struct AProject : testing::Test
+{
+    void SetUp() override
+    {
+        p.setRoom ({ 0.3f, -0.6f, 0.9f, 0.1f }, 48000.0, "Original");
+        test::setPlain (p.parameters, "decay", 3.3f);
+        before = saved (p);
+    }
+
     RoomAudioProcessor p;
-    p.setRoom ({ 0.3f, -0.6f, 0.9f, 0.1f }, 48000.0, "Original");
-    auto& decay = *p.parameters.getParameter ("decay");
-    decay.setValueNotifyingHost (decay.convertTo0to1 (3.3f));
-    const auto before = saved (p);
+    juce::MemoryBlock before;
+};
 
-    auto goodBinary = binaryOf (paramsXml ("layout=\"2\"", "<PARAM id=\"decay\" value=\"7\"/>"));
-    auto wrongMagic = goodBinary;
-    static_cast<char*> (wrongMagic.getData())[0] = 'X';
-    auto zeroLength = goodBinary;
-    std::memset (static_cast<char*> (zeroLength.getData()) + 4, 0, 4);
-    auto hugeLength = goodBinary;
-    std::memset (static_cast<char*> (hugeLength.getData()) + 4, 0x7f, 4);
-    hugeLength.setSize (40); // the length field promises far more than the data holds, and the XML is cut
+juce::MemoryBlock goodBinary()
+{
+    return binaryOf (paramsXml ("layout=\"2\"", "<PARAM id=\"decay\" value=\"7\"/>"));
+}
 
-    juce::MemoryBlock brokenXml ("VC2!\x10\0\0\0<STATE decay=\"\0", 21);
-    const juce::MemoryBlock tooShort ("VC2!\x01\0\0", 8);
+struct BadState : test::Row
+{
+    juce::MemoryBlock (*make)();
+};
 
-    const juce::MemoryBlock cases[] { tooShort, wrongMagic, zeroLength, hugeLength, brokenXml,
-                                      binaryOf ("<OTHER layout=\"2\"><PARAM id=\"decay\" value=\"7\"/></OTHER>"),
-                                      juce::MemoryBlock() };
-    for (const auto& bad : cases)
-    {
-        EXPECT_NO_THROW (restore (p, bad));
-        EXPECT_EQ (saved (p), before) << "case " << (&bad - cases);
-    }
+class BadStateFor : public AProject, public testing::WithParamInterface<BadState>
+{
+};
 
-    // Undecodable or too short room text, or a count the text does not hold (found by fuzzing: a
-    // count alone made 11 million samples of silence): the parameters arrive, the room stays.
-    for (const juce::String text : { "not base64 at all", "3.A", "1.AB", "2.", "", "22718208.", "8.++W.", "99999999999999999999.AB" })
-    {
-        restore (p, binaryOf (paramsXml ("layout=\"2\" roomData=\"" + text + "\"", "<PARAM id=\"mix\" value=\"40\"/>")));
-        EXPECT_FLOAT_EQ (plain (p, "mix"), 40.0f) << text;
-        EXPECT_EQ (p.loadedRoom()->name, "Original") << text;
-    }
+const BadState badStates[] {
+    { "TooShort", [] { return juce::MemoryBlock ("VC2!\x01\0\0", 8); } },
+    { "WrongMagic",
+        []
+        {
+            auto block = goodBinary();
+            static_cast<char*> (block.getData())[0] = 'X';
+            return block;
+        } },
+    { "ZeroLength",
+        []
+        {
+            auto block = goodBinary();
+            std::memset (static_cast<char*> (block.getData()) + 4, 0, 4);
+            return block;
+        } },
+    { "HugeLengthAndCutXml", // the length field promises far more than the data holds
+        []
+        {
+            auto block = goodBinary();
+            std::memset (static_cast<char*> (block.getData()) + 4, 0x7f, 4);
+            block.setSize (40);
+            return block;
+        } },
+    { "BrokenXml", [] { return juce::MemoryBlock ("VC2!\x10\0\0\0<STATE decay=\"\0", 21); } },
+    { "OtherRoot", [] { return binaryOf ("<OTHER layout=\"2\"><PARAM id=\"decay\" value=\"7\"/></OTHER>"); } },
+    { "Empty", [] { return juce::MemoryBlock(); } },
+};
+} // namespace
 
-    // An odd byte count keeps its whole words only.
+TEST_P (BadStateFor, AProjectChangesNothingAndThrowsNothing)
+{
+    EXPECT_NO_THROW (restore (p, GetParam().make()));
+    EXPECT_EQ (saved (p), before);
+}
+
+INSTANTIATE_TEST_SUITE_P (Refused, BadStateFor, testing::ValuesIn (badStates), test::RowName());
+
+// Undecodable or too short room text, or a count the text does not hold (found by fuzzing: a
+// count alone made 11 million samples of silence): the parameters arrive, the room stays.
+struct RoomText : test::Row
+{
+    const char* text;
+};
+
+class BadRoomTextFor : public AProject, public testing::WithParamInterface<RoomText>
+{
+};
+
+TEST_P (BadRoomTextFor, AProjectKeepsItsRoomAndTakesTheParameters)
+{
+    restore (p,
+        binaryOf (paramsXml (
+            "layout=\"2\" roomData=\"" + juce::String (GetParam().text) + "\"", "<PARAM id=\"mix\" value=\"40\"/>")));
+    EXPECT_FLOAT_EQ (plain (p, "mix"), 40.0f);
+    ASSERT_NE (p.loadedRoom(), nullptr);
+    EXPECT_EQ (p.loadedRoom()->name, "Original");
+}
+
+INSTANTIATE_TEST_SUITE_P (Refused, BadRoomTextFor,
+    testing::Values (RoomText { "NotBase64", "not base64 at all" }, RoomText { "ShortOfItsCount", "3.A" },
+        RoomText { "OneByte", "1.AB" }, RoomText { "CountWithoutData", "2." }, RoomText { "Empty", "" },
+        RoomText { "HugeCountAlone", "22718208." }, RoomText { "EightBytesInThreeCharacters", "8.++W." },
+        RoomText { "CountBeyondAnyInteger", "99999999999999999999.AB" }),
+    test::RowName());
+
+TEST (State, AnOddByteCountOfARoomKeepsItsWholeWordsOnly)
+{
     RoomAudioProcessor odd;
     restore (odd, binaryOf (paramsXml ("layout=\"2\" roomData=\"5.++W..B\"", "")));
     ASSERT_NE (odd.loadedRoom(), nullptr);

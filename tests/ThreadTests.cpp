@@ -3,6 +3,8 @@
 // scripts/tsan.sh, where a data race fails the test.
 
 #include "PluginProcessor.h"
+#include "support/Processor.h"
+#include "support/Signals.h"
 
 #include <gtest/gtest.h>
 
@@ -19,8 +21,7 @@ juce::MemoryBlock stateWithRoom (int roomLength, bool dark, const juce::String& 
         samples[i] = std::exp (-6.0f * (float) i / (float) roomLength) * ((i % 5) == 0 ? 1.0f : -0.3f);
     source.setRoom (samples, 48000.0, name);
     source.parameters.state.setProperty ("darkMode", dark, nullptr);
-    auto* space = source.parameters.getParameter ("space");
-    space->setValueNotifyingHost (space->convertTo0to1 (4.0f));
+    test::setPlain (source.parameters, "space", 4.0f);
     juce::MemoryBlock state;
     source.getStateInformation (state);
     return state;
@@ -61,9 +62,7 @@ TEST (Threads, RestoringRoomsOnAnotherThreadWhileBlocksPlayAndTheEditorDraws)
                 for (int i = 0; i < block.getNumSamples(); ++i)
                     block.setSample (ch, i, random.nextFloat() - 0.5f);
             processor.processBlock (block, midi);
-            for (int ch = 0; ch < 2; ++ch)
-                for (int i = 0; i < block.getNumSamples(); ++i)
-                    ASSERT_TRUE (std::isfinite (block.getSample (ch, i)));
+            ASSERT_TRUE (test::allFinite (block));
         }
     });
 

@@ -1,13 +1,14 @@
 #include "PluginEditor.h"
 #include "PluginProcessor.h"
-#include "family/JuceCompat.h"
 
+#include "support/AudioFiles.h"
 #include "support/Children.h"
 #include "support/MouseEvents.h"
 #include "support/Pixels.h"
+#include "support/Processor.h"
+#include "support/Rows.h"
 
 #include <gtest/gtest.h>
-#include <juce_audio_formats/juce_audio_formats.h>
 
 namespace
 {
@@ -23,11 +24,7 @@ struct Editor : testing::Test
         loadButton = childrenOf<juce::TextButton> (*editor).at (0);
     }
 
-    void setSpace (int index)
-    {
-        auto* space = processor.parameters.getParameter ("space");
-        space->setValueNotifyingHost (space->convertTo0to1 ((float) index));
-    }
+    void setSpace (int index) { test::setPlain (processor.parameters, "space", (float) index); }
 
     juce::File writeRoom (const juce::String& name, double rate, int samples)
     {
@@ -36,11 +33,8 @@ struct Editor : testing::Test
         juce::AudioBuffer<float> audio (1, samples);
         for (int i = 0; i < samples; ++i)
             audio.setSample (0, i, std::exp (-4.0f * (float) i / (float) samples) * ((i % 7) - 3) / 3.0f);
-        std::unique_ptr<juce::OutputStream> stream = file.createOutputStream();
         juce::WavAudioFormat wav;
-        auto writer = family::compat::createWriter (wav, stream, rate, 1, 24);
-        writer->writeFromAudioSampleBuffer (audio, 0, samples);
-        return file;
+        return test::writeAudioFile (file, wav, audio, rate, 24);
     }
 
     void TearDown() override { folder.getFile().deleteRecursively(); }
@@ -53,26 +47,41 @@ struct Editor : testing::Test
 };
 } // namespace
 
-TEST (EditorTexts, TimesAndPercentagesReadAsAMusicianWritesThem)
+namespace
 {
-    const std::pair<juce::String, juce::String> cases[] {
-        { secondsText (0.95), "950 ms" },
-        { secondsText (1.0), "1.0 s" },
-        { secondsText (10.0), "10.0 s" },
-        { valueText::milliseconds (8.0), "8.0 ms" },
-        { valueText::milliseconds (9.5), "9.5 ms" },
-        { valueText::milliseconds (10.0), "10 ms" },
-        { valueText::milliseconds (35.5), "35.5 ms" },
-        { valueText::percent (49.6), "50 %" },
-        { valueText::signedPercent (0.0), "0" },
-        { valueText::signedPercent (0.4), "0" },
-        { valueText::signedPercent (1.0), "+1 %" },
-        { valueText::signedPercent (-1.0), "-1 %" },
-        { valueText::signedPercent (-20.0), "-20 %" },
-    };
-    for (const auto& [actual, expected] : cases)
-        EXPECT_EQ (actual, expected);
+struct ShownValue : test::Row
+{
+    juce::String (*format) (double);
+    double value;
+    const char* expected;
+};
+
+class EditorText : public testing::TestWithParam<ShownValue>
+{
+};
+} // namespace
+
+TEST_P (EditorText, ReadsAsAMusicianWritesIt)
+{
+    EXPECT_EQ (GetParam().format (GetParam().value), GetParam().expected);
 }
+
+INSTANTIATE_TEST_SUITE_P (TimesAndPercentages, EditorText,
+    testing::Values (ShownValue { "SecondsBelowOne", [] (double v) { return secondsText (v); }, 0.95, "950 ms" },
+        ShownValue { "OneSecond", [] (double v) { return secondsText (v); }, 1.0, "1.0 s" },
+        ShownValue { "TenSeconds", [] (double v) { return secondsText (v); }, 10.0, "10.0 s" },
+        ShownValue { "MillisecondsWhole", [] (double v) { return valueText::milliseconds (v); }, 8.0, "8.0 ms" },
+        ShownValue { "MillisecondsHalf", [] (double v) { return valueText::milliseconds (v); }, 9.5, "9.5 ms" },
+        ShownValue { "TenMilliseconds", [] (double v) { return valueText::milliseconds (v); }, 10.0, "10 ms" },
+        ShownValue {
+            "MillisecondsAboveTenWithAHalf", [] (double v) { return valueText::milliseconds (v); }, 35.5, "35.5 ms" },
+        ShownValue { "PercentRounded", [] (double v) { return valueText::percent (v); }, 49.6, "50 %" },
+        ShownValue { "SignedZero", [] (double v) { return valueText::signedPercent (v); }, 0.0, "0" },
+        ShownValue { "SignedRoundedToZero", [] (double v) { return valueText::signedPercent (v); }, 0.4, "0" },
+        ShownValue { "SignedPlusOne", [] (double v) { return valueText::signedPercent (v); }, 1.0, "+1 %" },
+        ShownValue { "SignedMinusOne", [] (double v) { return valueText::signedPercent (v); }, -1.0, "-1 %" },
+        ShownValue { "SignedMinusTwenty", [] (double v) { return valueText::signedPercent (v); }, -20.0, "-20 %" }),
+    test::RowName());
 
 TEST_F (Editor, LaysOutAtItsBaseSize)
 {
@@ -94,22 +103,41 @@ TEST_F (Editor, LaysOutAtItsBaseSize)
     EXPECT_EQ (childrenOf<HelpButton> (*editor).at (0)->getBounds(), juce::Rectangle<int> (714, 20, 28, 28));
 }
 
-TEST_F (Editor, KnobsShowTheirParametersAndDoubleClickBackToTheDefaults)
+namespace
 {
-    const char* ids[] { "size", "decay", "predelay", "early", "bass", "highs", "mod", "mix" };
-    const char* shown[] { "50 %", "1.6 s", "8.0 ms", "70 %", "0", "55 %", "30 %", "25 %" };
-    for (size_t i = 0; i < 8; ++i)
-    {
-        auto* parameter = processor.parameters.getParameter (ids[i]);
-        EXPECT_EQ (knobs[i]->getTextFromValue (knobs[i]->getValue()), shown[i]) << ids[i];
-        EXPECT_TRUE (knobs[i]->isTextBoxEditable());
+struct KnobRow : test::Row
+{
+    size_t index; // in the row of knobs, left to right
+    const char* shown;
+};
 
-        // Moved away, then double-clicked: the parameter is back at its default.
-        parameter->setValueNotifyingHost (parameter->getDefaultValue() > 0.5f ? 0.0f : 1.0f);
-        knobs[i]->mouseDoubleClick (test::mouseEventAt (*knobs[i], knobs[i]->getLocalBounds().getCentre()));
-        EXPECT_NEAR (parameter->getValue(), parameter->getDefaultValue(), 1e-6) << ids[i];
-    }
+class EditorKnob : public Editor, public testing::WithParamInterface<KnobRow>
+{
+};
+} // namespace
 
+TEST_P (EditorKnob, ShowsItsParameterAndDoubleClickGoesBackToTheDefault)
+{
+    const auto& row = GetParam();
+    auto* knob = knobs[row.index];
+    auto* parameter = processor.parameters.getParameter (row.name);
+    EXPECT_EQ (knob->getTextFromValue (knob->getValue()), row.shown);
+    EXPECT_TRUE (knob->isTextBoxEditable());
+
+    // Moved away, then double-clicked: the parameter is back at its default.
+    parameter->setValueNotifyingHost (parameter->getDefaultValue() > 0.5f ? 0.0f : 1.0f);
+    knob->mouseDoubleClick (test::mouseEventAt (*knob, knob->getLocalBounds().getCentre()));
+    EXPECT_NEAR (parameter->getValue(), parameter->getDefaultValue(), 1e-6);
+}
+
+INSTANTIATE_TEST_SUITE_P (EveryKnob, EditorKnob,
+    testing::Values (KnobRow { "size", 0, "50 %" }, KnobRow { "decay", 1, "1.6 s" },
+        KnobRow { "predelay", 2, "8.0 ms" }, KnobRow { "early", 3, "70 %" }, KnobRow { "bass", 4, "0" },
+        KnobRow { "highs", 5, "55 %" }, KnobRow { "mod", 6, "30 %" }, KnobRow { "mix", 7, "25 %" }),
+    test::RowName());
+
+TEST_F (Editor, DecayBelowASecondReadsInMillisecondsAndTypedTextKeepsItsValue)
+{
     // The decay box says "950 ms" below a second; confirming that text keeps 0.95 s.
     knobs[1]->setValue (0.95, juce::sendNotificationSync);
     EXPECT_EQ (knobs[1]->getTextFromValue (knobs[1]->getValue()), "950 ms");

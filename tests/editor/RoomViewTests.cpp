@@ -48,19 +48,24 @@ struct View
 };
 } // namespace
 
-TEST (RoomView, GridStepsKeepTheAxisToNineDivisions)
+class GridStep : public testing::TestWithParam<std::pair<float, double>>
 {
-    View v;
+};
+
+TEST_P (GridStep, KeepsTheAxisToNineDivisions)
+{
     // total = 1.25 decay + pre-delay + 50 ms, at least 0.6 s
-    const std::pair<float, double> decayToStep[] { { 0.2f, 0.1 }, { 1.14f, 0.2 }, { 3.112f, 0.5 }, { 6.712f, 1.0 },
-        { 10.0f, 2.0 } };
+    const auto [decay, step] = GetParam();
+    View v;
     v.view.predelay = 0.0f;
-    for (auto [decay, step] : decayToStep)
-    {
-        v.view.decay = decay;
-        EXPECT_DOUBLE_EQ (RoomPicture (v.view).gridStep(), step) << RoomPicture (v.view).total;
-    }
+    v.view.decay = decay;
+    EXPECT_DOUBLE_EQ (RoomPicture (v.view).gridStep(), step) << RoomPicture (v.view).total;
 }
+
+INSTANTIATE_TEST_SUITE_P (Decays, GridStep,
+    testing::Values (std::pair { 0.2f, 0.1 }, std::pair { 1.14f, 0.2 }, std::pair { 3.112f, 0.5 },
+        std::pair { 6.712f, 1.0 }, std::pair { 10.0f, 2.0 }),
+    [] (const auto& info) { return "Step" + std::to_string ((int) (info.param.second * 1000.0)) + "ms"; });
 
 TEST (RoomView, DescribesTheSpaceInOneLine)
 {

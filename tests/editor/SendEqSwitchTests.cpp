@@ -3,6 +3,7 @@
 
 #include "support/MouseEvents.h"
 #include "support/Pixels.h"
+#include "support/Processor.h"
 
 #include <gtest/gtest.h>
 
@@ -25,26 +26,39 @@ struct Switch
 };
 } // namespace
 
-TEST (SendEqSwitch, PicksTheCellUnderTheReleaseAsOneGesture)
+class SendEqCellUnder : public testing::TestWithParam<std::pair<int, int>>
+{
+};
+
+TEST_P (SendEqCellUnder, AReleaseIsPicked)
+{
+    const auto [x, cell] = GetParam();
+    Switch s;
+    test::setPlain (s.processor.parameters, "sendEq", (float) ((cell + 2) % 5)); // elsewhere, so the pick shows
+    s.sendEq.mouseUp (test::mouseEventAt (s.sendEq, { x, 30 }));
+    EXPECT_EQ (s.choice(), (float) cell);
+    EXPECT_EQ (s.sendEq.selectedIndex(), cell);
+}
+
+// Five cells of about 62 pixels, each at both its edges.
+INSTANTIATE_TEST_SUITE_P (BothEdgesOfEveryCell, SendEqCellUnder,
+    testing::Values (std::pair { 0, 0 }, std::pair { 61, 0 }, std::pair { 62, 1 }, std::pair { 123, 1 },
+        std::pair { 124, 2 }, std::pair { 185, 2 }, std::pair { 186, 3 }, std::pair { 247, 3 }, std::pair { 248, 4 },
+        std::pair { 309, 4 }),
+    [] (const auto& info) { return std::to_string (info.param.first) + "px"; });
+
+TEST (SendEqSwitch, IgnoresReleasesOutsideAndFollowsTheHostAndTheHover)
 {
     Switch s;
-    const std::pair<int, int> xToCell[] { { 0, 0 }, { 61, 0 }, { 62, 1 }, { 123, 1 }, { 124, 2 }, { 185, 2 },
-        { 186, 3 }, { 247, 3 }, { 248, 4 }, { 309, 4 } };
-    for (auto [x, cell] : xToCell)
-    {
-        s.sendEq.mouseUp (test::mouseEventAt (s.sendEq, { x, 30 }));
-        EXPECT_EQ (s.choice(), (float) cell) << x;
-        EXPECT_EQ (s.sendEq.selectedIndex(), cell) << x;
-    }
+    s.sendEq.mouseUp (test::mouseEventAt (s.sendEq, { 309, 30 }));
+    ASSERT_EQ (s.choice(), 4.0f);
 
-    // Released outside: nothing changes.
     for (auto outside : { juce::Point<int> { 310, 30 }, { 100, 60 }, { -1, 30 } })
         s.sendEq.mouseUp (test::mouseEventAt (s.sendEq, outside));
     EXPECT_EQ (s.choice(), 4.0f);
 
     // The host moves it without a click.
-    auto* parameter = s.processor.parameters.getParameter ("sendEq");
-    parameter->setValueNotifyingHost (parameter->convertTo0to1 (2.0f));
+    test::setPlain (s.processor.parameters, "sendEq", 2.0f);
     EXPECT_EQ (s.sendEq.selectedIndex(), 2);
 
     s.sendEq.mouseMove (test::mouseEventAt (s.sendEq, { 70, 30 }));

@@ -1,5 +1,8 @@
 #include "family/IoStage.h"
 
+#include "support/Rows.h"
+#include "support/Signals.h"
+
 #include <gtest/gtest.h>
 
 #include <complex>
@@ -49,15 +52,7 @@ juce::AudioBuffer<float> constant (int channels, int samples, float value)
     return b;
 }
 
-juce::AudioBuffer<float> noise (int channels, int samples, int seed = 5)
-{
-    juce::Random random (seed);
-    juce::AudioBuffer<float> b (channels, samples);
-    for (int ch = 0; ch < channels; ++ch)
-        for (int i = 0; i < samples; ++i)
-            b.setSample (ch, i, random.nextFloat() - 0.5f);
-    return b;
-}
+using test::noise;
 
 juce::AudioBuffer<float> sine (double hz, double rate, int samples, double phase = 0.0, float amplitude = 1.0f)
 {
@@ -99,17 +94,17 @@ TEST_F (StageFixture, InputGainRampsOverTheNextBlockThenHolds)
     ASSERT_TRUE (stage.processInput (next, 0));
     for (int i = 0; i < n; ++i)
         ASSERT_FLOAT_EQ (next.getSample (0, i), target);
-    EXPECT_NEAR (target, 1.9953f, 1e-4f);
 }
 
 TEST_F (StageFixture, UnityIsBitExactAndMinusOneHundredIsSilence)
 {
     stage.prepare (48000.0, false);
-    const auto input = noise (2, 1000);
-    auto block = input;
+    const auto input = noise (2, 1000, 5);
+    auto block = input, negated = input;
     frame (block);
-    for (int i = 0; i < 1000; ++i)
-        ASSERT_EQ (block.getSample (1, i), -input.getSample (1, i));
+    for (int ch = 0; ch < 2; ++ch)
+        juce::FloatVectorOperations::negate (negated.getWritePointer (ch), input.getReadPointer (ch), 1000);
+    EXPECT_TRUE (test::sameSamples (block, negated));
 
     outGainDb = -100.0f;
     inGainDb = -120.0f;
@@ -135,9 +130,7 @@ TEST_F (StageFixture, BypassCrossfadesInEightMillisecondsThenPlaysTheInputUntouc
     const auto input = noise (2, 512, 3);
     auto dry = input;
     EXPECT_FALSE (frame (dry)) << "the product must not run once the bypass is engaged";
-    for (int ch = 0; ch < 2; ++ch)
-        for (int i = 0; i < 512; ++i)
-            ASSERT_EQ (dry.getSample (ch, i), input.getSample (ch, i));
+    EXPECT_TRUE (test::sameSamples (dry, input));
     EXPECT_EQ (take (stage.inTap).samples, startSamples + 384 + 1 + 512);
     EXPECT_EQ (take (stage.outTap).samples, startSamples + 384 + 1 + 512);
 
@@ -156,11 +149,10 @@ TEST_F (StageFixture, PreparedWhileBypassedTheFirstBlockIsDry)
     inGainDb = 12.0f;
     stage.prepare (96000.0, false);
 
-    const auto input = noise (1, 64);
+    const auto input = noise (1, 64, 5);
     auto block = input;
     EXPECT_FALSE (frame (block));
-    for (int i = 0; i < 64; ++i)
-        ASSERT_EQ (block.getSample (0, i), input.getSample (0, i));
+    EXPECT_TRUE (test::sameSamples (block, input));
 }
 
 TEST_F (StageFixture, ValuesThatArriveWithTheFirstBlockHoldFromItsFirstSample)
@@ -169,7 +161,7 @@ TEST_F (StageFixture, ValuesThatArriveWithTheFirstBlockHoldFromItsFirstSample)
     stage.prepare (48000.0, false);
     inGainDb = 6.0f;
     outGainDb = -12.0f;
-    const auto input = noise (2, 256);
+    const auto input = noise (2, 256, 5);
     auto block = input;
     ASSERT_TRUE (frame (block));
     const float gain = std::pow (10.0f, -6.0f / 20.0f);
@@ -180,8 +172,7 @@ TEST_F (StageFixture, ValuesThatArriveWithTheFirstBlockHoldFromItsFirstSample)
     bypass = 1.0f;
     block = input;
     EXPECT_FALSE (frame (block));
-    for (int i = 0; i < 256; ++i)
-        ASSERT_EQ (block.getSample (1, i), input.getSample (1, i));
+    EXPECT_TRUE (test::sameSamples (block, input));
 }
 
 // ITU-R BS.1770-4, tables 1 and 2 (48 kHz).
@@ -194,56 +185,97 @@ double magnitudeDb (const double* c, double hz, double rate)
     return 20.0 * std::log10 (std::abs ((c[0] + c[1] * z + c[2] * z * z) / (1.0 + c[3] * z + c[4] * z * z)));
 }
 
-TEST (Weigher, FollowsThePublishedKWeightingAt48k)
+IoStage::Weigher preparedAt48k()
 {
-    // The high-pass is the published one (given there unnormalised, 1 -2 1, so b is compared as ratios).
-    // The shelf is the cookbook design at the published corner, Q and gain: it agrees below 300 Hz and
-    // above 5 kHz, and bulges up to 0.45 dB lower around 1.3 kHz. Gain match compares two powers
-    // through the same weighting, so that shape difference cancels.
     IoStage::Weigher weigher;
-    juce::AudioBuffer<float> silence (2, 16);
-    silence.clear();
+    auto silence = test::silence (2, 16);
     weigher.power (silence, 48000.0);
+    return weigher;
+}
 
+TEST (Weigher, HighPassIsThePublishedOneAt48k)
+{
+    // Given there unnormalised, 1 -2 1, so b is compared as ratios.
+    const auto weigher = preparedAt48k();
     EXPECT_NEAR (weigher.highPass.a1, publishedHighPass[3], 1e-6);
     EXPECT_NEAR (weigher.highPass.a2, publishedHighPass[4], 1e-6);
     EXPECT_NEAR (weigher.highPass.b1 / weigher.highPass.b0, -2.0, 1e-12);
     EXPECT_NEAR (weigher.highPass.b2 / weigher.highPass.b0, 1.0, 1e-12);
-
-    const auto& f = weigher.shelf;
-    const double designed[] { f.b0, f.b1, f.b2, f.a1, f.a2 };
-    const std::pair<double, double> toleranceDbAt[] { { 20, 0.01 }, { 100, 0.01 }, { 300, 0.01 }, { 1000, 0.3 },
-                                                      { 1300, 0.46 }, { 3000, 0.2 }, { 5000, 0.02 }, { 15000, 0.01 } };
-    for (auto [hz, toleranceDb] : toleranceDbAt)
-        EXPECT_NEAR (magnitudeDb (designed, hz, 48000.0), magnitudeDb (publishedShelf, hz, 48000.0), toleranceDb) << hz << " Hz";
 }
 
-TEST (Weigher, PowerOfASineFollowsTheWeighting)
+struct ShelfPoint
 {
-    // A full-scale sine has power 1/2 before weighting. At 997 Hz the standard reads -3.01 LKFS
-    // (-0.691 + 10 log10 power); the shelf's bulge keeps ours within 0.3 dB of it.
-    for (double hz : { 100.0, 997.0, 10000.0 })
-    {
-        IoStage::Weigher weigher;
-        weigher.power (sine (hz, 48000.0, 48000), 48000.0); // settle the filters
-        const double measuredDb = 10.0 * std::log10 (weigher.power (sine (hz, 48000.0, 48000, 0.3), 48000.0));
+    double hz, toleranceDb;
+};
 
-        const auto& s1 = weigher.shelf;
-        const auto& s2 = weigher.highPass;
-        const double shelf[] { s1.b0, s1.b1, s1.b2, s1.a1, s1.a2 };
-        const double highPass[] { s2.b0, s2.b1, s2.b2, s2.a1, s2.a2 };
-        const double expectedDb = 10.0 * std::log10 (0.5) + magnitudeDb (shelf, hz, 48000.0) + magnitudeDb (highPass, hz, 48000.0);
-        EXPECT_NEAR (measuredDb, expectedDb, 0.01) << hz << " Hz";
+void PrintTo (const ShelfPoint& point, std::ostream* out)
+{
+    *out << point.hz << " Hz within " << point.toleranceDb << " dB";
+}
 
-        if (hz == 997.0)
-            EXPECT_NEAR (-0.691 + measuredDb, -3.01, 0.3);
-    }
+class WeigherShelf : public testing::TestWithParam<ShelfPoint>
+{
+};
+
+TEST_P (WeigherShelf, FollowsThePublishedOneAt48k)
+{
+    // The shelf is the cookbook design at the published corner, Q and gain: it agrees below 300 Hz and
+    // above 5 kHz, and bulges up to 0.45 dB lower around 1.3 kHz. Gain match compares two powers
+    // through the same weighting, so that shape difference cancels.
+    const auto weigher = preparedAt48k();
+    const auto& f = weigher.shelf;
+    const double designed[] { f.b0, f.b1, f.b2, f.a1, f.a2 };
+    const auto [hz, toleranceDb] = GetParam();
+    EXPECT_NEAR (magnitudeDb (designed, hz, 48000.0), magnitudeDb (publishedShelf, hz, 48000.0), toleranceDb);
+}
+
+INSTANTIATE_TEST_SUITE_P (Frequencies, WeigherShelf,
+    testing::Values (ShelfPoint { 20, 0.01 }, ShelfPoint { 100, 0.01 }, ShelfPoint { 300, 0.01 },
+        ShelfPoint { 1000, 0.3 }, ShelfPoint { 1300, 0.46 }, ShelfPoint { 3000, 0.2 }, ShelfPoint { 5000, 0.02 },
+        ShelfPoint { 15000, 0.01 }),
+    [] (const auto& info) { return std::to_string ((int) info.param.hz) + "Hz"; });
+
+/** A full-scale sine's power through the weighting, in dB, once the filters have settled. */
+double weightedPowerDb (IoStage::Weigher& weigher, double hz)
+{
+    weigher.power (sine (hz, 48000.0, 48000), 48000.0); // settle the filters
+    return 10.0 * std::log10 (weigher.power (sine (hz, 48000.0, 48000, 0.3), 48000.0));
+}
+
+class WeigherPower : public testing::TestWithParam<double>
+{
+};
+
+TEST_P (WeigherPower, OfASineFollowsTheWeighting)
+{
+    // A full-scale sine has power 1/2 before weighting.
+    const double hz = GetParam();
+    IoStage::Weigher weigher;
+    const double measuredDb = weightedPowerDb (weigher, hz);
+
+    const auto& s1 = weigher.shelf;
+    const auto& s2 = weigher.highPass;
+    const double shelf[] { s1.b0, s1.b1, s1.b2, s1.a1, s1.a2 };
+    const double highPass[] { s2.b0, s2.b1, s2.b2, s2.a1, s2.a2 };
+    const double expectedDb
+        = 10.0 * std::log10 (0.5) + magnitudeDb (shelf, hz, 48000.0) + magnitudeDb (highPass, hz, 48000.0);
+    EXPECT_NEAR (measuredDb, expectedDb, 0.01);
+}
+
+INSTANTIATE_TEST_SUITE_P (Frequencies, WeigherPower, testing::Values (100.0, 997.0, 10000.0),
+    [] (const auto& info) { return std::to_string ((int) info.param) + "Hz"; });
+
+TEST (Weigher, ReadsAFullScaleSineAt997HzAsTheStandardDoes)
+{
+    // The standard reads -3.01 LKFS (-0.691 + 10 log10 power); the shelf's bulge keeps ours within 0.3 dB of it.
+    IoStage::Weigher weigher;
+    EXPECT_NEAR (-0.691 + weightedPowerDb (weigher, 997.0), -3.01, 0.3);
 }
 
 TEST (Weigher, RemakesItsFiltersOnlyWhenTheRateChanges)
 {
     IoStage::Weigher weigher;
-    const auto block = noise (2, 64);
+    const auto block = noise (2, 64, 5);
     weigher.power (block, 48000.0);
     const double designedAt48k = weigher.shelf.b0;
 
@@ -256,37 +288,41 @@ TEST (Weigher, RemakesItsFiltersOnlyWhenTheRateChanges)
     EXPECT_NE (weigher.shelf.b0, designedAt48k);
 }
 
-TEST (MeterTap, OverRuleCatchesOversAndFlatTopsAcrossBlocks)
+namespace
 {
-    struct Case
-    {
-        const char* what;
-        std::vector<std::vector<float>> blocks;
-        std::vector<bool> overAfterEachBlock;
-    };
-    const Case cases[] {
-        { "one sample over", { { 0.2f, 1.01f, 0.2f } }, { true } },
-        { "two at full scale", { { 1.0f, 1.0f, 0.5f } }, { false } },
-        { "three at full scale", { { 1.0f, 1.0f, 1.0f } }, { true } },
-        { "three just under", { { -0.9995f, 0.9995f, -0.9995f } }, { true } },
-        { "run broken", { { 1.0f, 1.0f, 0.5f, 1.0f, 1.0f } }, { false } },
-        { "flat top split", { { 0.1f, 1.0f, 1.0f }, { 1.0f, 0.1f } }, { false, true } },
-    };
+struct OverCase : test::Row
+{
+    std::vector<std::vector<float>> blocks;
+    std::vector<bool> overAfterEachBlock;
+};
 
-    for (const auto& c : cases)
+class OverRule : public testing::TestWithParam<OverCase>
+{
+};
+} // namespace
+
+TEST_P (OverRule, CatchesOversAndFlatTopsAcrossBlocks)
+{
+    const auto& c = GetParam();
+    IoStage stage;
+    for (size_t b = 0; b < c.blocks.size(); ++b)
     {
-        SCOPED_TRACE (c.what);
-        IoStage stage;
-        for (size_t b = 0; b < c.blocks.size(); ++b)
-        {
-            const auto& values = c.blocks[b];
-            juce::AudioBuffer<float> block (1, (int) values.size());
-            std::copy (values.begin(), values.end(), block.getWritePointer (0));
-            stage.feedMeter (stage.outTap, block);
-            EXPECT_EQ (take (stage.outTap).over, c.overAfterEachBlock[b]) << "block " << b;
-        }
+        const auto& values = c.blocks[b];
+        juce::AudioBuffer<float> block (1, (int) values.size());
+        std::copy (values.begin(), values.end(), block.getWritePointer (0));
+        stage.feedMeter (stage.outTap, block);
+        EXPECT_EQ (take (stage.outTap).over, c.overAfterEachBlock[b]) << "block " << b;
     }
 }
+
+INSTANTIATE_TEST_SUITE_P (MeterTap, OverRule,
+    testing::Values (OverCase { "OneSampleOver", { { 0.2f, 1.01f, 0.2f } }, { true } },
+        OverCase { "TwoAtFullScale", { { 1.0f, 1.0f, 0.5f } }, { false } },
+        OverCase { "ThreeAtFullScale", { { 1.0f, 1.0f, 1.0f } }, { true } },
+        OverCase { "ThreeJustUnder", { { -0.9995f, 0.9995f, -0.9995f } }, { true } },
+        OverCase { "RunBroken", { { 1.0f, 1.0f, 0.5f, 1.0f, 1.0f } }, { false } },
+        OverCase { "FlatTopSplitAcrossBlocks", { { 0.1f, 1.0f, 1.0f }, { 1.0f, 0.1f } }, { false, true } }),
+    test::RowName());
 
 TEST (MeterTap, TruePeakFindsThePeakBetweenSamples)
 {

@@ -82,34 +82,48 @@ TEST (IoStrip, KnobsAndSwitchesDriveTheirParameters)
     EXPECT_FALSE (s.bypass->getWantsKeyboardFocus());
 }
 
-TEST (IoStrip, ShowsTheMatchCorrectionWithATrueMinus)
+TEST (IoStrip, WritesTheMatchCorrectionWithATrueMinus)
 {
     EXPECT_EQ (family::IoStrip::matchText (-3.04f), juce::String::charToString (0x2212) + "3.0 dB");
     EXPECT_EQ (family::IoStrip::matchText (0.0f), "+0.0 dB");
     EXPECT_EQ (family::IoStrip::matchText (2.26f), "+2.3 dB");
+}
 
+namespace
+{
+const juce::Rectangle<int> matchReadout (259, 25, 66, 28);
+} // namespace
+
+TEST (IoStrip, ShowsNoMatchCorrectionWhileMatchIsOff)
+{
     test::FakeIoHost host (true);
     Strip s (host);
     host.stage.shownMatchDb = -3.04f;
-    const auto& p = FamilyPalette::light();
-    const juce::Rectangle<int> readout (259, 25, 66, 28);
-
-    auto image = s.strip.createComponentSnapshot (s.strip.getLocalBounds());
-    EXPECT_FALSE (test::inked (image, readout, p.text, 40)) << "no readout while match is off";
-
-    // On: the correction's text, from the readout's left edge and as wide as it is set.
-    s.matchButton->setToggleState (true, juce::sendNotificationSync);
-    for (float correction : { -3.04f, 12.0f })
-    {
-        host.stage.shownMatchDb = correction;
-        image = s.strip.createComponentSnapshot (s.strip.getLocalBounds());
-        EXPECT_TRUE (test::near (image.getPixelAt (300, 5), p.backgroundBottom));
-        const auto ink = test::inkedColumns (image, readout);
-        const auto width = family::compat::stringWidth (familyFont (12.0f, true), family::IoStrip::matchText (correction));
-        EXPECT_LE (ink.getStart(), readout.getX() + 2) << correction;
-        EXPECT_NEAR ((float) ink.getLength(), width, 3.0f) << correction;
-    }
+    const auto image = s.strip.createComponentSnapshot (s.strip.getLocalBounds());
+    EXPECT_FALSE (test::inked (image, matchReadout, FamilyPalette::light().text, 40));
 }
+
+class MatchReadout : public testing::TestWithParam<float>
+{
+};
+
+TEST_P (MatchReadout, ShowsTheCorrectionFromItsLeftEdgeAsWideAsItIsSet)
+{
+    const float correction = GetParam();
+    test::FakeIoHost host (true);
+    Strip s (host);
+    s.matchButton->setToggleState (true, juce::sendNotificationSync);
+    host.stage.shownMatchDb = correction;
+    const auto image = s.strip.createComponentSnapshot (s.strip.getLocalBounds());
+    EXPECT_TRUE (test::near (image.getPixelAt (300, 5), FamilyPalette::light().backgroundBottom));
+    const auto ink = test::inkedColumns (image, matchReadout);
+    const auto width = family::compat::stringWidth (familyFont (12.0f, true), family::IoStrip::matchText (correction));
+    EXPECT_LE (ink.getStart(), matchReadout.getX() + 2);
+    EXPECT_NEAR ((float) ink.getLength(), width, 3.0f);
+}
+
+INSTANTIATE_TEST_SUITE_P (Corrections, MatchReadout, testing::Values (-3.04f, 12.0f),
+    [] (const auto& info) { return info.param < 0.0f ? std::string ("Cut") : std::string ("Boost"); });
 
 TEST (IoStrip, FollowsTheThemeWithinOneTickKnobTextIncluded)
 {

@@ -4,6 +4,7 @@
 #include "support/FakeIoHost.h"
 #include "support/MouseEvents.h"
 #include "support/Pixels.h"
+#include "support/Rows.h"
 
 #include <gtest/gtest.h>
 
@@ -156,36 +157,44 @@ TEST_F (Meters, ModeWordSwitchesBothMetersAndReachesOtherInstancesWithinTwentyTi
     EXPECT_FALSE (host.stage.truePeakOn.load());
 }
 
-TEST_F (Meters, TitleModeWordAndNumberAreDrawnWhole)
+namespace
 {
-    // A word curtailed to its rectangle loses whole letters: its ink then spans clearly less than
-    // the word's own width.
-    struct Case
-    {
-        const char* text;
-        juce::Rectangle<int> area; // on the output meter
-        juce::Font font;
-    };
-    const auto kerned = [] (float height, float kerning)
-    { return familyFont (height, false).withExtraKerningFactor (kerning); };
-    for (bool truePeak : { false, true })
-    {
-        host.stage.truePeakOn = truePeak;
-        feed (host.stage.outTap, 0.2f, 0.2f);
-        out.timerCallback();
-        const auto image = out.createComponentSnapshot (out.getLocalBounds());
-        const Case cases[] {
-            { "OUT", { 24, 58, 23, 14 }, kerned (10.5f, 0.14f) },
-            { truePeak ? "true pk" : "peak", { 14, 72, 43, 12 }, kerned (9.5f, 0.08f) },
-            { "-14.0", { 22, 86, 27, 16 }, familyFont (11.5f, true) },
-        };
-        for (const auto& c : cases)
-        {
-            const auto wordWidth = family::compat::stringWidth (c.font, c.text);
-            EXPECT_GT ((float) test::inkedColumns (image, c.area).getLength(), wordWidth - 4.0f) << c.text;
-        }
-    }
+/** A word on the output meter. A word curtailed to its rectangle loses whole letters: its ink
+    then spans clearly less than the word's own width. */
+struct Word : test::Row
+{
+    bool truePeak;
+    const char* text;
+    juce::Rectangle<int> area;
+    float height, kerning; // kerning < 0: the number's light face
+};
+
+class MeterWord : public Meters, public testing::WithParamInterface<Word>
+{
+};
+} // namespace
+
+TEST_P (MeterWord, IsDrawnWhole)
+{
+    const auto& c = GetParam();
+    host.stage.truePeakOn = c.truePeak;
+    feed (host.stage.outTap, 0.2f, 0.2f);
+    out.timerCallback();
+    const auto image = out.createComponentSnapshot (out.getLocalBounds());
+    const auto font = c.kerning < 0.0f ? familyFont (c.height, true)
+                                       : familyFont (c.height, false).withExtraKerningFactor (c.kerning);
+    const auto wordWidth = family::compat::stringWidth (font, c.text);
+    EXPECT_GT ((float) test::inkedColumns (image, c.area).getLength(), wordWidth - 4.0f);
 }
+
+INSTANTIATE_TEST_SUITE_P (TitleModeAndNumber, MeterWord,
+    testing::Values (Word { "TitleInPeakMode", false, "OUT", { 24, 58, 23, 14 }, 10.5f, 0.14f },
+        Word { "ModeWordPeak", false, "peak", { 14, 72, 43, 12 }, 9.5f, 0.08f },
+        Word { "NumberInPeakMode", false, "-14.0", { 22, 86, 27, 16 }, 11.5f, -1.0f },
+        Word { "TitleInTruePeakMode", true, "OUT", { 24, 58, 23, 14 }, 10.5f, 0.14f },
+        Word { "ModeWordTruePeak", true, "true pk", { 14, 72, 43, 12 }, 9.5f, 0.08f },
+        Word { "NumberInTruePeakMode", true, "-14.0", { 22, 86, 27, 16 }, 11.5f, -1.0f }),
+    test::RowName());
 
 TEST_F (Meters, FollowTheThemeOnTheNextTick)
 {

@@ -103,17 +103,22 @@ TEST (ScalingEditor, AProcessorOutsideTheFamilyGetsJustItsPanel)
     EXPECT_EQ (open.editor->getContent().getNumChildComponents(), 1);
 }
 
-TEST (ScalingEditor, AStoredScaleOutsideTheLimitsIsClamped)
+class StoredScale : public testing::TestWithParam<std::pair<double, double>>
 {
+};
+
+TEST_P (StoredScale, OutsideTheLimitsIsClamped)
+{
+    const auto [stored, clamped] = GetParam();
     test::FakeIoHost host;
-    for (auto [stored, width] : { std::pair { 9.0, 2.5 * 428 }, std::pair { 0.1, 0.7 * 428 } })
-    {
-        family::storeScale (stored);
-        OpenEditor open (host, panelOf (300, 200));
-        EXPECT_EQ (open.editor->getBaseWidth(), 428);
-        EXPECT_EQ (open.editor->getWidth(), juce::roundToInt (width)) << stored;
-    }
+    family::storeScale (stored);
+    OpenEditor open (host, panelOf (300, 200));
+    EXPECT_EQ (open.editor->getBaseWidth(), 428);
+    EXPECT_EQ (open.editor->getWidth(), juce::roundToInt (clamped * 428));
 }
+
+INSTANTIATE_TEST_SUITE_P (Limits, StoredScale, testing::Values (std::pair { 9.0, 2.5 }, std::pair { 0.1, 0.7 }),
+    [] (const auto& info) { return info.param.first > 1.0 ? std::string ("TooLarge") : std::string ("TooSmall"); });
 
 TEST (ScalingEditor, IsWhatThePlugInHandsItsHost)
 {

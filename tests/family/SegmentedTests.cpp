@@ -4,6 +4,7 @@
 #include "PluginProcessor.h"
 #include "support/MouseEvents.h"
 #include "support/Pixels.h"
+#include "support/Processor.h"
 
 #include <gtest/gtest.h>
 
@@ -20,17 +21,34 @@ struct HostView final : juce::AudioProcessorParameter::Listener
 };
 } // namespace
 
+class SegmentUnder : public testing::TestWithParam<std::pair<int, int>>
+{
+};
+
+TEST_P (SegmentUnder, APointIsTheOneItsXFallsInOrTheNearestEnd)
+{
+    const auto [x, segment] = GetParam();
+    SegmentedSwitch segments (spaces);
+    segments.setSize (300, 28);
+    EXPECT_EQ (segments.segmentAt (x), segment);
+}
+
+// Five segments of 60 pixels each.
+INSTANTIATE_TEST_SUITE_P (FiveSegmentsIn300Pixels, SegmentUnder,
+    testing::Values (std::pair { 0, 0 }, std::pair { 59, 0 }, std::pair { 60, 1 }, std::pair { 119, 1 },
+        std::pair { 120, 2 }, std::pair { 299, 4 }, std::pair { 340, 4 }, std::pair { -7, 0 }),
+    [] (const auto& info)
+    {
+        return (info.param.first < 0 ? "Minus" + std::to_string (-info.param.first) : std::to_string (info.param.first))
+            + "px";
+    });
+
 TEST (SegmentedSwitch, PicksTheSegmentUnderTheReleaseInsideOnly)
 {
     SegmentedSwitch segments (spaces);
     segments.setSize (300, 28);
     juce::Array<int> picked;
     segments.onPick = [&] (int index) { picked.add (index); };
-
-    const std::pair<int, int> xToSegment[] { { 0, 0 }, { 59, 0 }, { 60, 1 }, { 119, 1 }, { 120, 2 }, { 299, 4 },
-        { 340, 4 }, { -7, 0 } };
-    for (auto [x, segment] : xToSegment)
-        EXPECT_EQ (segments.segmentAt (x), segment) << x;
 
     segments.mouseUp (test::mouseEventAt (segments, { 299, 14 }));
     EXPECT_EQ (segments.selectedIndex(), 4);
@@ -122,12 +140,12 @@ TEST (SegmentedControl, AClickIsOneHostGestureAndTheSelectionFollowsTheParameter
     EXPECT_EQ (processor.parameters.getRawParameterValue ("space")->load(), 3.0f);
 
     // Automation, no mouse.
-    space->setValueNotifyingHost (space->convertTo0to1 (2.0f));
+    test::setPlain (processor.parameters, "space", 2.0f);
     EXPECT_EQ (control.selectedIndex(), 2);
 
     // Fewer segments than choices: a value past the last shows the last.
     SegmentedControl short_ (processor.parameters, "space", { "Room", "Chamber", "Hall" });
-    space->setValueNotifyingHost (space->convertTo0to1 (4.0f));
+    test::setPlain (processor.parameters, "space", 4.0f);
     EXPECT_EQ (short_.selectedIndex(), 2);
     EXPECT_EQ (control.selectedIndex(), 4);
 }

@@ -113,18 +113,36 @@ TEST_F (SettingsFixture, HelpToggleTwiceWithinTheCacheShowsOnThenOff)
     EXPECT_EQ (family::helpOn(), before) << "the file holds what was shown";
 }
 
-TEST_F (SettingsFixture, TruePeakAndScaleRoundTripAndTheScaleIsClamped)
+TEST_F (SettingsFixture, TruePeakRoundTrips)
 {
     family::setTruePeakPreferred (true);
     EXPECT_TRUE (family::truePeakPreferred());
-
-    const std::pair<double, double> scales[] { { 1.3, 1.3 }, { 5.0, 2.5 }, { 0.1, 0.7 } };
-    for (auto [stored, read] : scales)
-    {
-        family::storeScale (stored);
-        EXPECT_DOUBLE_EQ (family::storedScale(), read);
-    }
+    family::setTruePeakPreferred (false);
+    EXPECT_FALSE (family::truePeakPreferred());
 }
+
+namespace
+{
+class ScaleSetting : public SettingsFixture, public testing::WithParamInterface<std::pair<double, double>>
+{
+};
+} // namespace
+
+TEST_P (ScaleSetting, RoundTripsWithinItsLimits)
+{
+    const auto [stored, read] = GetParam();
+    family::storeScale (stored);
+    EXPECT_DOUBLE_EQ (family::storedScale(), read);
+}
+
+INSTANTIATE_TEST_SUITE_P (Clamped, ScaleSetting,
+    testing::Values (std::pair { 1.3, 1.3 }, std::pair { 5.0, 2.5 }, std::pair { 0.1, 0.7 }),
+    [] (const auto& info)
+    {
+        return info.param.first == info.param.second ? std::string ("Within")
+            : info.param.first > 1.0                 ? std::string ("AboveTheLargest")
+                                                     : std::string ("BelowTheSmallest");
+    });
 
 TEST_F (SettingsFixture, MalformedOrUnwritableFilesGiveDefaultsAndNoCrash)
 {

@@ -2,6 +2,8 @@
 // non-zero exit before anything is written; what can be mended is mended with a warning.
 
 #include "hosting/PluginHost.h"
+#include "support/Rows.h"
+#include "support/Signals.h"
 
 #include <gtest/gtest.h>
 
@@ -35,8 +37,7 @@ protected:
     {
         folder = std::make_unique<juce::TemporaryFile>();
         folder->getFile().createDirectory();
-        juce::AudioBuffer<float> dry (2, 4800);
-        dry.clear();
+        auto dry = test::silence (2, 4800);
         dry.setSample (0, 100, 0.5f);
         juce::String error;
         ASSERT_TRUE (hosting::writeWav (file ("dry.wav"), dry, 48000.0, error)) << error;
@@ -54,9 +55,8 @@ protected:
     static inline std::unique_ptr<juce::TemporaryFile> folder;
 };
 
-struct Refusal
+struct Refusal : test::Row
 {
-    const char* name;
     std::vector<const char*> options; // after "render dry.wav OUT.wav --no-tail"; "@x" is the folder's file x
     const char* message;
 };
@@ -80,7 +80,8 @@ TEST_P (CommandLineRefuses, WrongInputAndWritesNothing)
 }
 
 INSTANTIATE_TEST_SUITE_P (Table, CommandLineRefuses,
-    testing::Values (Refusal { "UnknownSpace", { "--set", "Space=Cathedral" }, "Space takes one of Room, Chamber, Hall" },
+    testing::Values (
+        Refusal { "UnknownSpace", { "--set", "Space=Cathedral" }, "Space takes one of Room, Chamber, Hall" },
         Refusal { "SpaceByIndex", { "--set", "Space=3" }, "Space takes one of" },
         Refusal { "UnknownSwitchPosition", { "--set", "Bypass=maybe" }, "Bypass takes one of" },
         Refusal { "Word", { "--set", "Decay=abc" }, "Decay takes a number; not \"abc\"" },
@@ -93,7 +94,7 @@ INSTANTIATE_TEST_SUITE_P (Table, CommandLineRefuses,
         Refusal { "MissingState", { "--state-in", "@none.state" }, "no such file" },
         Refusal { "MissingRoom", { "--room", "@none.wav" }, "no such file" },
         Refusal { "StateIntoAFile", { "--state-out", "@dry.wav/sub/state.bin" }, "cannot write into" }),
-    [] (const auto& info) { return std::string (info.param.name); });
+    test::RowName());
 
 TEST_F (CommandLine, MissingInputSaysSo)
 {
@@ -139,11 +140,8 @@ TEST_F (CommandLine, ARoomRenderIsTheSameEveryTimeAndEachClickRingsUntilTheNext)
     // A 6 s room and a click every 4 s: every click's reverb is still there when the next comes,
     // and two renders are the same to the bit.
     constexpr double rate = 48000.0;
-    juce::Random random (6);
-    juce::AudioBuffer<float> room (1, (int) (6 * rate)), clicks (1, (int) (16 * rate));
-    for (int i = 0; i < room.getNumSamples(); ++i)
-        room.setSample (0, i, std::exp (-6.9f * (float) i / (float) room.getNumSamples()) * (random.nextFloat() - 0.5f));
-    clicks.clear();
+    const auto room = test::decayingNoise ((int) (6 * rate), 6);
+    auto clicks = test::silence (1, (int) (16 * rate));
     for (int k = 0; k < 4; ++k)
         clicks.setSample (0, (int) (4 * k * rate), 0.9f);
     juce::String error;
@@ -174,13 +172,24 @@ TEST_F (CommandLine, ARoomRenderIsTheSameEveryTimeAndEachClickRingsUntilTheNext)
     }
 }
 
-TEST_F (CommandLine, HelpPrintsTheUsageAndSucceeds)
+struct HelpRequest : test::Row
 {
-    for (const char* help : { "--help", "-h", "help" })
-    {
-        const auto run = runHost ({ help });
-        EXPECT_EQ (run.exitCode, 0) << help;
-        EXPECT_TRUE (run.output.contains ("usage:")) << help;
-    }
+    const char* written;
+};
+
+class CommandLineHelp : public CommandLine, public testing::WithParamInterface<HelpRequest>
+{
+};
+
+TEST_P (CommandLineHelp, PrintsTheUsageAndSucceeds)
+{
+    const auto run = runHost ({ GetParam().written });
+    EXPECT_EQ (run.exitCode, 0);
+    EXPECT_TRUE (run.output.contains ("usage:")) << run.output;
 }
+
+INSTANTIATE_TEST_SUITE_P (EveryWay, CommandLineHelp,
+    testing::Values (
+        HelpRequest { "LongOption", "--help" }, HelpRequest { "ShortOption", "-h" }, HelpRequest { "Word", "help" }),
+    test::RowName());
 } // namespace

@@ -1,4 +1,5 @@
 #include "support/Hosted.h"
+#include "support/Rows.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +7,7 @@ namespace
 {
 constexpr double sampleRate = test::hostRate;
 constexpr int blockSize = test::hostBlock;
-using test::noise;
+using test::hostNoise;
 
 hosting::Loaded loadPlugin()
 {
@@ -38,50 +39,35 @@ TEST (HostedPlugin, IdentifiesItselfAsDesigned)
     EXPECT_FALSE (hosting::useChannels (plugin, 6));
 }
 
-TEST (HostedPlugin, ListsTheFourteenParametersWithTheirDefaults)
+TEST (HostedPlugin, ListsTheFourteenParametersInOrder)
 {
-    struct Row
-    {
-        const char* name;
-        const char* lowest;
-        const char* highest;
-        const char* defaultText;
-    };
-    const Row expected[] {
-        { "Space", "Room", "Room file", "Room" },
-        { "Size", "0", "100", "50" },
-        { "Decay", "0.20", "10.00", "1.60" },
-        { "Pre-delay", "0.0", "250.0", "8.0" },
-        { "Early", "0", "100", "70" },
-        { "Bass", "-100", "100", "0" },
-        { "Highs", "0", "100", "55" },
-        { "Mod", "0", "100", "30" },
-        { "Mix", "0", "100", "25" },
-        { "Send EQ", "Off", "D", "Off" },
-        { "Send EQ Position", "Pre", "Post", "Pre" },
-        { "Input Gain", "-24.0", "24.0", "0.0" },
-        { "Output Gain", "-24.0", "24.0", "0.0" },
-        { "Bypass", "Off", "On", "Off" },
-    };
-
     const auto loaded = loadPlugin();
     const auto& params = loaded.instance->getParameters();
-    ASSERT_EQ (params.size(), (int) std::size (expected));
-
+    ASSERT_EQ (params.size(), (int) std::size (test::hostedParameters));
     for (int i = 0; i < params.size(); ++i)
-    {
-        const auto& row = expected[i];
-        auto* p = params[i];
-        SCOPED_TRACE (row.name);
-        EXPECT_EQ (p->getName (64), row.name);
-        EXPECT_EQ (p->getText (0.0f, 32), row.lowest);
-        EXPECT_EQ (p->getText (1.0f, 32), row.highest);
-        EXPECT_EQ (p->getText (p->getDefaultValue(), 32), row.defaultText);
-    }
+        EXPECT_EQ (params[i]->getName (64), test::hostedParameters[i].name) << "parameter " << i;
 
     // The plug-in names its own bypass, so the wrapper adds none, and the host sees it as such.
     EXPECT_EQ (loaded.instance->getBypassParameter(), params[13]);
 }
+
+class HostedParameterTexts : public testing::TestWithParam<test::HostedParameter>
+{
+};
+
+TEST_P (HostedParameterTexts, ShowTheRangeAndTheDefault)
+{
+    const auto& row = GetParam();
+    const auto loaded = loadPlugin();
+    auto* p = hosting::findParameter (*loaded.instance, row.name);
+    ASSERT_NE (p, nullptr);
+    EXPECT_EQ (p->getText (0.0f, 32), row.lowest);
+    EXPECT_EQ (p->getText (1.0f, 32), row.highest);
+    EXPECT_EQ (p->getText (p->getDefaultValue(), 32), row.defaultText);
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    EveryParameter, HostedParameterTexts, testing::ValuesIn (test::hostedParameters), test::RowName());
 
 TEST (HostedPlugin, OpensItsEditorInTheFamilyFrame)
 {
@@ -120,7 +106,7 @@ TEST (HostedPlugin, StateCarriesIntoASecondInstance)
     setOrFail (*first.instance, "Output Gain", "-6.5");
 
     // The hosted instance hands parameter changes to the plug-in with its next block.
-    auto warmUp = noise (2, blockSize);
+    auto warmUp = hostNoise (2, blockSize);
     first.instance->prepareToPlay (sampleRate, blockSize);
     hosting::processInBlocks (*first.instance, warmUp, blockSize);
 
@@ -137,47 +123,74 @@ TEST (HostedPlugin, StateCarriesIntoASecondInstance)
             << name;
 }
 
-TEST (HostedPlugin, BypassedAudioPassesBitExact)
+class HostedBypass : public testing::TestWithParam<int>
 {
-    for (int channels : { 1, 2 })
-    {
-        auto loaded = loadPlugin();
-        auto& plugin = *loaded.instance;
-        ASSERT_TRUE (hosting::useChannels (plugin, channels));
-        setOrFail (plugin, "Bypass", "On");
-        plugin.prepareToPlay (sampleRate, blockSize);
+};
 
-        // The first block carries the bypass change in; from the second on the output is the input.
-        auto first = noise (channels, blockSize);
-        hosting::processInBlocks (plugin, first, blockSize);
+TEST_P (HostedBypass, PassesTheAudioBitExact)
+{
+    const int channels = GetParam();
+    auto loaded = loadPlugin();
+    auto& plugin = *loaded.instance;
+    ASSERT_TRUE (hosting::useChannels (plugin, channels));
+    setOrFail (plugin, "Bypass", "On");
+    plugin.prepareToPlay (sampleRate, blockSize);
 
-        const auto input = noise (channels, 10 * blockSize);
-        auto output = input;
-        hosting::processInBlocks (plugin, output, blockSize);
+    // The first block carries the bypass change in; from the second on the output is the input.
+    auto first = hostNoise (channels, blockSize);
+    hosting::processInBlocks (plugin, first, blockSize);
 
-        for (int ch = 0; ch < channels; ++ch)
-            for (int i = 0; i < input.getNumSamples(); ++i)
-                ASSERT_EQ (output.getSample (ch, i), input.getSample (ch, i)) << channels << " channels, sample " << i;
-    }
+    const auto input = hostNoise (channels, 10 * blockSize);
+    auto output = input;
+    hosting::processInBlocks (plugin, output, blockSize);
+    EXPECT_TRUE (test::sameSamples (output, input));
 }
 
-TEST (HostedPlugin, ProducesFiniteAudioAtEveryRateAndOddBlockSizes)
+INSTANTIATE_TEST_SUITE_P (MonoAndStereo, HostedBypass, testing::Values (1, 2),
+    [] (const auto& info) { return info.param == 1 ? std::string ("Mono") : std::string ("Stereo"); });
+
+namespace
 {
-    for (double rate : { 8000.0, 44100.0, 96000.0, 384000.0 })
-        for (int block : { 1, 37, 4096 })
+struct RateAndBlock
+{
+    double rate;
+    int blockSize;
+};
+
+void PrintTo (const RateAndBlock& row, std::ostream* out)
+{
+    *out << row.rate << " Hz, block " << row.blockSize;
+}
+
+class HostedPlayback : public testing::TestWithParam<RateAndBlock>
+{
+};
+} // namespace
+
+TEST_P (HostedPlayback, ProducesFiniteAudio)
+{
+    const auto [rate, block] = GetParam();
+    auto loaded = loadPlugin();
+    auto& plugin = *loaded.instance;
+    plugin.prepareToPlay (rate, block);
+    auto audio = hostNoise (2, 8192);
+    hosting::processInBlocks (plugin, audio, block);
+    EXPECT_TRUE (test::allFinite (audio));
+    plugin.releaseResources();
+}
+
+INSTANTIATE_TEST_SUITE_P (RatesAndOddBlockSizes, HostedPlayback,
+    testing::ValuesIn (
+        []
         {
-            auto loaded = loadPlugin();
-            auto& plugin = *loaded.instance;
-            plugin.prepareToPlay (rate, block);
-            auto audio = noise (2, 8192);
-            hosting::processInBlocks (plugin, audio, block);
-
-            for (int ch = 0; ch < 2; ++ch)
-                for (int i = 0; i < audio.getNumSamples(); ++i)
-                    ASSERT_TRUE (std::isfinite (audio.getSample (ch, i))) << rate << " Hz, block " << block;
-            plugin.releaseResources();
-        }
-}
+            std::vector<RateAndBlock> rows;
+            for (double rate : { 8000.0, 44100.0, 96000.0, 384000.0 })
+                for (int block : { 1, 37, 4096 })
+                    rows.push_back ({ rate, block });
+            return rows;
+        }()),
+    [] (const auto& info)
+    { return std::to_string ((int) info.param.rate) + "Hz_block" + std::to_string (info.param.blockSize); });
 
 TEST (HostedPlugin, AProjectWithARoomPlaysTheSameInASecondInstance)
 {
@@ -199,7 +212,7 @@ TEST (HostedPlugin, AProjectWithARoomPlaysTheSameInASecondInstance)
     second.instance->setStateInformation (state.getData(), (int) state.getSize());
     test::settle (*second.instance);
 
-    const auto input = noise (2, 20 * blockSize);
+    const auto input = hostNoise (2, 20 * blockSize);
     auto a = input, b = input;
     hosting::processInBlocks (*first.instance, a, blockSize);
     hosting::processInBlocks (*second.instance, b, blockSize);
@@ -210,31 +223,38 @@ TEST (HostedPlugin, AProjectWithARoomPlaysTheSameInASecondInstance)
 
 // A corrupt automation lane, a script or a buggy host can hand any parameter a normalised value
 // that is not a number, infinite or outside 0..1: the plug-in must play on, and play numbers.
-class HostedParameterAbuse : public testing::TestWithParam<const char*>
+namespace
+{
+struct BadValue : test::Row
+{
+    float normalised;
+};
+
+constexpr float infinity = std::numeric_limits<float>::infinity();
+const BadValue badValues[] { { "NaN", std::numeric_limits<float>::quiet_NaN() }, { "PlusInfinity", infinity },
+    { "MinusInfinity", -infinity }, { "MinusOne", -1.0f }, { "Two", 2.0f } };
+
+class HostedParameterAbuse : public testing::TestWithParam<std::tuple<test::HostedParameter, BadValue>>
 {
 };
+} // namespace
 
 TEST_P (HostedParameterAbuse, PlaysFiniteAudioWhateverValueAHostSends)
 {
+    const auto& [row, bad] = GetParam();
     auto loaded = loadPlugin();
     auto& plugin = *loaded.instance;
     plugin.prepareToPlay (sampleRate, blockSize);
-    auto* parameter = hosting::findParameter (plugin, GetParam());
+    auto* parameter = hosting::findParameter (plugin, row.name);
     ASSERT_NE (parameter, nullptr);
 
-    constexpr float inf = std::numeric_limits<float>::infinity();
-    for (float value : { std::numeric_limits<float>::quiet_NaN(), inf, -inf, -1.0f, 2.0f })
-    {
-        parameter->setValue (value);
-        auto audio = noise (2, (int) sampleRate);
-        hosting::processInBlocks (plugin, audio, blockSize);
-        for (int ch = 0; ch < 2; ++ch)
-            for (int i = 0; i < audio.getNumSamples(); ++i)
-                ASSERT_TRUE (std::isfinite (audio.getSample (ch, i))) << value << " at sample " << i;
-    }
+    parameter->setValue (bad.normalised);
+    auto audio = hostNoise (2, (int) sampleRate);
+    hosting::processInBlocks (plugin, audio, blockSize);
+    EXPECT_TRUE (test::allFinite (audio));
 }
 
 INSTANTIATE_TEST_SUITE_P (EveryParameter, HostedParameterAbuse,
-    testing::Values ("Space", "Size", "Decay", "Pre-delay", "Early", "Bass", "Highs", "Mod", "Mix", "Send EQ",
-        "Send EQ Position", "Input Gain", "Output Gain", "Bypass"),
-    [] (const auto& info) { return juce::String (info.param).removeCharacters (" -").toStdString(); });
+    testing::Combine (testing::ValuesIn (test::hostedParameters), testing::ValuesIn (badValues)),
+    [] (const auto& info)
+    { return test::testName (std::get<0> (info.param).name) + "_" + std::get<1> (info.param).name; });

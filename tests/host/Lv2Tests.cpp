@@ -2,6 +2,7 @@
 // code: what a user sees of it and what it plays must not depend on the format.
 
 #include "support/Hosted.h"
+#include "support/Rows.h"
 
 #include <gtest/gtest.h>
 
@@ -69,36 +70,48 @@ TEST (Lv2Plugin, IsFoundWithTheIdentityAndBusesOfTheVst3)
     EXPECT_NE (lv2.instance->getBypassParameter(), nullptr);
 }
 
-TEST (Lv2Plugin, OffersTheParametersAVst3HostShows)
+TEST (Lv2Plugin, OffersAsManyParametersAsAVst3HostShows)
 {
     const auto vst3 = test::loadVst3();
     const auto lv2 = loadLv2();
-    const auto expected = vst3.instance->getParameters();
-    ASSERT_EQ (ownParameters (*lv2.instance).size(), (size_t) expected.size());
+    EXPECT_EQ (ownParameters (*lv2.instance).size(), (size_t) vst3.instance->getParameters().size());
+}
 
-    for (auto* shown : expected)
+class Lv2Parameter : public testing::TestWithParam<test::HostedParameter>
+{
+};
+
+TEST_P (Lv2Parameter, IsOfferedAsAVst3HostShowsIt)
+{
+    const auto vst3 = test::loadVst3();
+    const auto lv2 = loadLv2();
+    auto* shown = hosting::findParameter (*vst3.instance, GetParam().name);
+    ASSERT_NE (shown, nullptr);
+    auto& offered = parameter (*lv2.instance, GetParam().name);
+    EXPECT_EQ (offered.isDiscrete(), shown->isDiscrete());
+    if (shown->isDiscrete())
     {
-        const auto name = shown->getName (64);
-        SCOPED_TRACE (name);
-        auto& offered = parameter (*lv2.instance, name);
-        EXPECT_EQ (offered.isDiscrete(), shown->isDiscrete());
-        if (shown->isDiscrete())
-        {
-            EXPECT_EQ (offered.getNumSteps(), shown->getNumSteps());
-            EXPECT_EQ (offered.getDefaultValue(), shown->getDefaultValue());
-        }
-        else
-        {
-            // The same range and default in plain units; LV2 has no skew, so the normalised
-            // values differ, and no step, so a host shows what it was sent.
-            EXPECT_FLOAT_EQ (plainText (offered, 0.0f), plainText (*shown, 0.0f));
-            EXPECT_FLOAT_EQ (plainText (offered, 1.0f), plainText (*shown, 1.0f));
-            EXPECT_NEAR (plainText (offered, offered.getDefaultValue()), plainText (*shown, shown->getDefaultValue()), 1e-4f);
-        }
+        EXPECT_EQ (offered.getNumSteps(), shown->getNumSteps());
+        EXPECT_EQ (offered.getDefaultValue(), shown->getDefaultValue());
+    }
+    else
+    {
+        // The same range and default in plain units; LV2 has no skew, so the normalised
+        // values differ, and no step, so a host shows what it was sent.
+        EXPECT_FLOAT_EQ (plainText (offered, 0.0f), plainText (*shown, 0.0f));
+        EXPECT_FLOAT_EQ (plainText (offered, 1.0f), plainText (*shown, 1.0f));
+        EXPECT_NEAR (
+            plainText (offered, offered.getDefaultValue()), plainText (*shown, shown->getDefaultValue()), 1e-4f);
     }
 }
 
-TEST (Lv2Plugin, NamesEachChoiceAsTheVst3Does)
+INSTANTIATE_TEST_SUITE_P (EveryParameter, Lv2Parameter, testing::ValuesIn (test::hostedParameters), test::RowName());
+
+class Lv2Choice : public testing::TestWithParam<const char*>
+{
+};
+
+TEST_P (Lv2Choice, NamesEachChoiceAsTheVst3Does)
 {
 #if JUCE_MAJOR_VERSION < 8
     GTEST_SKIP() << "JUCE 7's LV2 wrapper writes a choice's scale points at normalised values "
@@ -106,18 +119,20 @@ TEST (Lv2Plugin, NamesEachChoiceAsTheVst3Does)
 #endif
     const auto vst3 = test::loadVst3();
     const auto lv2 = loadLv2();
-    for (auto* shown : vst3.instance->getParameters())
+    auto* shown = hosting::findParameter (*vst3.instance, GetParam());
+    ASSERT_NE (shown, nullptr);
+    ASSERT_TRUE (shown->isDiscrete());
+    auto& offered = parameter (*lv2.instance, GetParam());
+    for (int i = 0; i < shown->getNumSteps(); ++i)
     {
-        if (! shown->isDiscrete())
-            continue;
-        auto& offered = parameter (*lv2.instance, shown->getName (64));
-        for (int i = 0; i < shown->getNumSteps(); ++i)
-        {
-            const float value = (float) i / (float) (shown->getNumSteps() - 1);
-            EXPECT_EQ (offered.getText (value, 32), shown->getText (value, 32)) << shown->getName (64);
-        }
+        const float value = (float) i / (float) (shown->getNumSteps() - 1);
+        EXPECT_EQ (offered.getText (value, 32), shown->getText (value, 32)) << "choice " << i;
     }
 }
+
+INSTANTIATE_TEST_SUITE_P (EveryChoiceParameter, Lv2Choice,
+    testing::Values ("Space", "Send EQ", "Send EQ Position", "Bypass"),
+    [] (const auto& info) { return test::testName (info.param); });
 
 // Settings as a host sends them once playing has begun, played through both formats.
 struct Setting
@@ -144,7 +159,7 @@ TEST_P (Lv2Render, PlaysWhatTheVst3Plays)
         for (const auto& [name, plain] : GetParam().values)
             setPlain (plugin, name, plain);
 
-        auto audio = test::noise (2, (int) test::hostRate);
+        auto audio = test::hostNoise (2, (int) test::hostRate);
         for (int ch = 0; ch < 2; ++ch) // a burst, then the tail
             audio.applyGainRamp (ch, 0, audio.getNumSamples(), 1.0f, 0.0f);
         hosting::processInBlocks (plugin, audio, test::hostBlock);
@@ -158,13 +173,13 @@ TEST_P (Lv2Render, PlaysWhatTheVst3Plays)
 
 INSTANTIATE_TEST_SUITE_P (Settings, Lv2Render,
     testing::Values (Setting { "Defaults", {} },
-                     Setting { "LongWetHall", { { "Space", 2.0f }, { "Decay", 4.5f }, { "Pre-delay", 35.0f }, { "Mix", 60.0f } } },
-                     Setting { "DarkPlateWithPostEq",
-                               { { "Space", 3.0f }, { "Send EQ", 4.0f }, { "Send EQ Position", 1.0f }, { "Bass", -40.0f },
-                                 { "Highs", 80.0f }, { "Output Gain", -6.5f } } },
-                     Setting { "Bypassed", { { "Bypass", 1.0f } } },
-                     Setting { "Gains", { { "Input Gain", 7.5f }, { "Output Gain", -6.5f } } }),
-    [] (const auto& info) { return std::string (info.param.name); });
+        Setting { "LongWetHall", { { "Space", 2.0f }, { "Decay", 4.5f }, { "Pre-delay", 35.0f }, { "Mix", 60.0f } } },
+        Setting { "DarkPlateWithPostEq",
+            { { "Space", 3.0f }, { "Send EQ", 4.0f }, { "Send EQ Position", 1.0f }, { "Bass", -40.0f },
+                { "Highs", 80.0f }, { "Output Gain", -6.5f } } },
+        Setting { "Bypassed", { { "Bypass", 1.0f } } },
+        Setting { "Gains", { { "Input Gain", 7.5f }, { "Output Gain", -6.5f } } }),
+    test::RowName());
 
 TEST (Lv2Plugin, AProjectWithARoomReopensWithIt)
 {
@@ -191,7 +206,7 @@ TEST (Lv2Plugin, AProjectWithARoomReopensWithIt)
     EXPECT_EQ (roomName, roomFile.getFile().getFileNameWithoutExtension());
     EXPECT_EQ (parameter (*second.instance, "Space").getValue(), 1.0f) << "the last choice, \"Room file\"";
 
-    const auto input = test::noise (2, 20 * test::hostBlock);
+    const auto input = test::hostNoise (2, 20 * test::hostBlock);
     auto a = input, b = input;
     hosting::processInBlocks (*first.instance, a, test::hostBlock);
     hosting::processInBlocks (*second.instance, b, test::hostBlock);

@@ -4,6 +4,8 @@
 #include "room/Convolver.h"
 
 #include "support/AllocationCounter.h"
+#include "support/Rows.h"
+#include "support/Signals.h"
 
 #include <gtest/gtest.h>
 
@@ -17,23 +19,16 @@ constexpr double sessionRate = 48000.0;
 /** Decaying noise, -60 dB over its length, as a room file at its own rate. */
 juce::AudioBuffer<float> decayingNoise (double seconds, double rate, int seed = 4)
 {
-    juce::Random random (seed);
-    const int length = (int) (seconds * rate);
-    juce::AudioBuffer<float> room (1, length);
-    for (int i = 0; i < length; ++i)
-        room.setSample (0, i, std::exp (-6.9f * (float) i / (float) length) * (random.nextFloat() - 0.5f));
-    return room;
+    return test::decayingNoise ((int) (seconds * rate), seed);
 }
 
-/** 0.3 s of stereo noise, then silence until the longest room has rung out. */
-juce::AudioBuffer<float> burstThenSilence (double seconds)
+/** 0.3 s of stereo noise, then silence until a room of the given length has rung out. */
+juce::AudioBuffer<float> burstThenSilence (double roomSeconds)
 {
-    juce::Random random (17);
-    juce::AudioBuffer<float> signal (2, (int) ((seconds + 0.5) * sessionRate));
-    signal.clear();
+    auto signal = test::silence (2, (int) ((roomSeconds + 0.5) * sessionRate));
+    const auto burst = test::noise (2, (int) (0.3 * sessionRate), 17);
     for (int ch = 0; ch < 2; ++ch)
-        for (int i = 0; i < (int) (0.3 * sessionRate); ++i)
-            signal.setSample (ch, i, random.nextFloat() - 0.5f);
+        signal.copyFrom (ch, 0, burst, ch, 0, burst.getNumSamples());
     return signal;
 }
 
@@ -87,18 +82,7 @@ juce::AudioBuffer<float> ours (const juce::AudioBuffer<float>& room, double room
     return signal;
 }
 
-/** The largest difference as dB of the reference's peak. */
-double differenceDb (const juce::AudioBuffer<float>& reference, const juce::AudioBuffer<float>& other)
-{
-    float peak = 0, difference = 0;
-    for (int ch = 0; ch < reference.getNumChannels(); ++ch)
-        for (int i = 0; i < reference.getNumSamples(); ++i)
-        {
-            peak = std::max (peak, std::abs (reference.getSample (ch, i)));
-            difference = std::max (difference, std::abs (reference.getSample (ch, i) - other.getSample (ch, i)));
-        }
-    return 20.0 * std::log10 (std::max (difference, 1.0e-30f) / peak);
-}
+using test::differenceDb;
 
 struct Agreement
 {
@@ -151,33 +135,49 @@ TEST (Convolver, AMonoBlockPlaysTheRoomOnItsOneChannel)
 
     stereo = ours (room, sessionRate, stereo, 256);
     mono = ours (room, sessionRate, mono, 256);
-    for (int i = 0; i < mono.getNumSamples(); ++i)
-        ASSERT_EQ (mono.getSample (0, i), stereo.getSample (0, i)) << i;
+    const juce::AudioBuffer<float> left (stereo.getArrayOfWritePointers(), 1, stereo.getNumSamples());
+    EXPECT_TRUE (test::sameSamples (mono, left));
 }
 
-TEST (Convolver, ARoomReshapedWhileItRingsPlaysWhatWasHeardThroughTheNewRoom)
+namespace
+{
+/** The room a convolver playing a three-second room is handed while it rings. */
+struct NextRoom : test::Row
+{
+    bool shorter;
+};
+
+class ARoomReshapedWhileItRings : public testing::TestWithParam<NextRoom>
+{
+};
+} // namespace
+
+TEST_P (ARoomReshapedWhileItRings, PlaysWhatWasHeardThroughTheNewRoom)
 {
     // The input's history does not depend on the room: once the crossfade is over, the output is
     // exactly what the new room would have made of everything played, also before it arrived.
     const auto room = decayingNoise (3.0, sessionRate);
-    auto shorter = room;
-    shorter.setSize (1, (int) (2.0 * sessionRate), true);
-    for (int i = 0; i < 19200; ++i) // the last 0.4 s fade out, as a shorter decay cuts a room
-        shorter.setSample (0, shorter.getNumSamples() - 1 - i, shorter.getSample (0, shorter.getNumSamples() - 1 - i) * (float) i / 19200.0f);
+    auto next = room;
+    if (GetParam().shorter)
+    {
+        next.setSize (1, (int) (2.0 * sessionRate), true);
+        for (int i = 0; i < 19200; ++i) // the last 0.4 s fade out, as a shorter decay cuts a room
+            next.setSample (0, next.getNumSamples() - 1 - i,
+                next.getSample (0, next.getNumSamples() - 1 - i) * (float) i / 19200.0f);
+    }
 
     const auto signal = burstThenSilence (3.0);
-    for (const auto& [name, next] : { std::pair { "the same room", room }, std::pair { "a shorter room", shorter } })
-    {
-        room::Convolver convolver;
-        convolver.prepare (sessionRate, 64, 2);
-        auto first = room;
-        convolver.load (std::move (first), sessionRate);
-        convolver.waitUntilLoaded();
+    room::Convolver convolver;
+    convolver.prepare (sessionRate, 64, 2);
+    auto first = room;
+    convolver.load (std::move (first), sessionRate);
+    convolver.waitUntilLoaded();
 
-        constexpr int swapBlock = 1000; // 1.33 s: a second after the burst ended
-        auto played = signal;
-        int blocks = 0;
-        inBlocks (played, 64, [&] (auto& b)
+    constexpr int swapBlock = 1000; // 1.33 s: a second after the burst ended
+    auto played = signal;
+    int blocks = 0;
+    inBlocks (played, 64,
+        [&] (auto& b)
         {
             if (blocks++ == swapBlock)
             {
@@ -188,26 +188,28 @@ TEST (Convolver, ARoomReshapedWhileItRingsPlaysWhatWasHeardThroughTheNewRoom)
             convolver.process (b);
         });
 
-        // Before: the first room; from two of the largest partitions on: the new one.
-        const int swap = swapBlock * 64, settled = swap + 2 * 4096 + 4096;
-        const auto before = ours (room, sessionRate, signal, 64), after = ours (next, sessionRate, signal, 64);
-        float peak = 0, early = 0, late = 0, lateLevel = 0;
-        for (int i = 0; i < played.getNumSamples(); ++i)
+    // Before: the first room; from two of the largest partitions on: the new one.
+    const int swap = swapBlock * 64, settled = swap + 2 * 4096 + 4096;
+    const auto before = ours (room, sessionRate, signal, 64), after = ours (next, sessionRate, signal, 64);
+    float peak = 0, early = 0, late = 0, lateLevel = 0;
+    for (int i = 0; i < played.getNumSamples(); ++i)
+    {
+        peak = std::max (peak, std::abs (before.getSample (0, i)));
+        if (i < swap)
+            early = std::max (early, std::abs (played.getSample (0, i) - before.getSample (0, i)));
+        if (i >= settled)
         {
-            peak = std::max (peak, std::abs (before.getSample (0, i)));
-            if (i < swap)
-                early = std::max (early, std::abs (played.getSample (0, i) - before.getSample (0, i)));
-            if (i >= settled)
-            {
-                late = std::max (late, std::abs (played.getSample (0, i) - after.getSample (0, i)));
-                lateLevel = std::max (lateLevel, std::abs (played.getSample (0, i)));
-            }
+            late = std::max (late, std::abs (played.getSample (0, i) - after.getSample (0, i)));
+            lateLevel = std::max (lateLevel, std::abs (played.getSample (0, i)));
         }
-        EXPECT_LT (20.0 * std::log10 (early / peak + 1e-30), -120.0) << name;
-        EXPECT_LT (20.0 * std::log10 (late / peak + 1e-30), -80.0) << name;
-        EXPECT_GT (20.0 * std::log10 (lateLevel / peak), -60.0) << name << ": still ringing";
     }
+    EXPECT_LT (20.0 * std::log10 (early / peak + 1e-30), -120.0);
+    EXPECT_LT (20.0 * std::log10 (late / peak + 1e-30), -80.0);
+    EXPECT_GT (20.0 * std::log10 (lateLevel / peak), -60.0) << "still ringing";
 }
+
+INSTANTIATE_TEST_SUITE_P (SameOrShorter, ARoomReshapedWhileItRings,
+    testing::Values (NextRoom { "TheSameRoom", false }, NextRoom { "AShorterRoom", true }), test::RowName());
 
 TEST (Convolver, ProcessingAndSwappingInRoomsNeverAllocates)
 {
@@ -240,8 +242,7 @@ TEST (Convolver, AResetSilencesWhatWasRinging)
     inBlocks (burst, 64, [&] (auto& b) { convolver.process (b); });
 
     convolver.reset();
-    juce::AudioBuffer<float> silence (2, (int) (3.5 * sessionRate));
-    silence.clear();
+    auto silence = test::silence (2, (int) (3.5 * sessionRate));
     inBlocks (silence, 64, [&] (auto& b) { convolver.process (b); });
     EXPECT_EQ (silence.getMagnitude (0, silence.getNumSamples()), 0.0f);
 }

@@ -14,38 +14,39 @@ bool sameTaps (const std::vector<Tap>& a, const std::vector<Tap>& b)
 }
 } // namespace
 
-TEST (EarlyTaps, EachSpaceKeepsItsTapsPerPathInPathAndTimeOrder)
+class EarlyTapsOf : public testing::TestWithParam<int>
 {
+};
+
+TEST_P (EarlyTapsOf, KeepsItsTapsPerPathInPathAndTimeOrder)
+{
+    const int space = GetParam();
     const int expectedTotal[] { 160, 176, 160, 96 };
-    for (int space = 0; space < room::numSpaces; ++space)
-    {
-        SCOPED_TRACE (room::spec (space).name);
-        const auto taps = room::makeEarlyTaps (space);
-        ASSERT_EQ ((int) taps.size(), expectedTotal[space]);
+    const auto taps = room::makeEarlyTaps (space);
+    ASSERT_EQ ((int) taps.size(), expectedTotal[space]);
 
-        const int perPath = room::spec (space).tapsPerPath;
-        for (size_t i = 0; i < taps.size(); ++i)
-        {
-            EXPECT_EQ (taps[i].path, (int) i / perPath);
-            EXPECT_GE (taps[i].order, 1);
-            EXPECT_LE (taps[i].time, room::spec (space).earlyWindowMs * 0.001f);
-            if (i % (size_t) perPath != 0)
-                EXPECT_LE (taps[i - 1].time, taps[i].time);
-        }
+    const int perPath = room::spec (space).tapsPerPath;
+    for (size_t i = 0; i < taps.size(); ++i)
+    {
+        EXPECT_EQ (taps[i].path, (int) i / perPath);
+        EXPECT_GE (taps[i].order, 1);
+        EXPECT_LE (taps[i].time, room::spec (space).earlyWindowMs * 0.001f);
+        if (i % (size_t) perPath != 0)
+            EXPECT_LE (taps[i - 1].time, taps[i].time);
     }
 }
 
-TEST (EarlyTaps, EachOutputReceivesTheSameEnergy)
+TEST_P (EarlyTapsOf, SendTheSameEnergyToEachOutput)
 {
-    for (int space = 0; space < room::numSpaces; ++space)
-    {
-        double energy[2] {};
-        for (const auto& tap : room::makeEarlyTaps (space))
-            energy[tap.path & 1] += (double) tap.gain * tap.gain;
-        EXPECT_NEAR (energy[0], 0.55, 1e-5) << room::spec (space).name;
-        EXPECT_NEAR (energy[1], 0.55, 1e-5) << room::spec (space).name;
-    }
+    double energy[2] {};
+    for (const auto& tap : room::makeEarlyTaps (GetParam()))
+        energy[tap.path & 1] += (double) tap.gain * tap.gain;
+    EXPECT_NEAR (energy[0], 0.55, 1e-5);
+    EXPECT_NEAR (energy[1], 0.55, 1e-5);
 }
+
+INSTANTIATE_TEST_SUITE_P (EverySpace, EarlyTapsOf, testing::Range (0, room::numSpaces),
+    [] (const auto& info) { return std::string (room::spec (info.param).name); });
 
 TEST (EarlyTaps, LowOrderImagesAreAlwaysKept)
 {

@@ -1,8 +1,9 @@
-#include "family/JuceCompat.h"
 #include "room/RoomFile.h"
 
+#include "support/AudioFiles.h"
+#include "support/Rows.h"
+
 #include <gtest/gtest.h>
-#include <juce_audio_formats/juce_audio_formats.h>
 
 namespace
 {
@@ -26,12 +27,7 @@ struct RoomFiles : ::testing::Test
     juce::File writeBuffer (const juce::String& name, juce::AudioFormat& format, double rate,
                             const juce::AudioBuffer<float>& audio, int bits)
     {
-        const auto file = folder.getFile().getChildFile (name);
-        std::unique_ptr<juce::OutputStream> stream = file.createOutputStream();
-        auto writer = family::compat::createWriter (format, stream, rate, audio.getNumChannels(), bits);
-        EXPECT_NE (writer, nullptr);
-        writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples());
-        return file;
+        return test::writeAudioFile (folder.getFile().getChildFile (name), format, audio, rate, bits);
     }
 
     /** A canonical WAV header with whatever rate it is told, and 16-bit mono data. */
@@ -115,42 +111,100 @@ TEST_F (RoomFiles, NonFiniteSamplesReadAsSilence)
     EXPECT_EQ (room->samples[5], 0.0f);
 }
 
-TEST_F (RoomFiles, UnreadableAndHostileFilesGiveNothing)
+namespace
 {
-    juce::WavAudioFormat wav;
-    const auto dir = folder.getFile();
+struct Unreadable : test::Row
+{
+    juce::File (*make) (RoomFiles&);
+};
 
-    dir.getChildFile ("empty.wav").create();
-    dir.getChildFile ("text.wav").replaceWithText ("this is not a room, whatever its name says");
-    const auto whole = rawWav ("whole.wav", 48000, 4000);
-    juce::MemoryBlock bytes;
-    whole.loadFileAsData (bytes);
-    dir.getChildFile ("truncated.wav").replaceWithData (bytes.getData(), 30);
+class UnreadableRoomFile : public RoomFiles, public testing::WithParamInterface<Unreadable>
+{
+};
 
-    const juce::File nothing[] { dir.getChildFile ("missing.wav"), dir.getChildFile ("empty.wav"),
-                                 dir.getChildFile ("text.wav"), dir.getChildFile ("truncated.wav"),
-                                 rawWav ("zero-rate.wav", 0, 1000), rawWav ("4k.wav", 4000, 1000),
-                                 rawWav ("huge-rate.wav", 2000000000u, 1000), write ("63.wav", wav, 48000.0, 1, 63), dir };
-    for (const auto& file : nothing)
-        EXPECT_FALSE (room::readRoomFile (file).has_value()) << file.getFileName();
+juce::File child (RoomFiles& f, const char* name)
+{
+    return f.folder.getFile().getChildFile (name);
+}
 
-    EXPECT_TRUE (room::readRoomFile (write ("64.wav", wav, 48000.0, 1, 64)).has_value());
-
+const Unreadable unreadable[] {
+    { "Missing", [] (RoomFiles& f) { return child (f, "missing.wav"); } },
+    { "Empty",
+        [] (RoomFiles& f)
+        {
+            child (f, "empty.wav").create();
+            return child (f, "empty.wav");
+        } },
+    { "Text",
+        [] (RoomFiles& f)
+        {
+            child (f, "text.wav").replaceWithText ("this is not a room, whatever its name says");
+            return child (f, "text.wav");
+        } },
+    { "CutInsideTheHeader",
+        [] (RoomFiles& f)
+        {
+            juce::MemoryBlock bytes;
+            f.rawWav ("whole.wav", 48000, 4000).loadFileAsData (bytes);
+            child (f, "truncated.wav").replaceWithData (bytes.getData(), 30);
+            return child (f, "truncated.wav");
+        } },
+    { "ZeroRate", [] (RoomFiles& f) { return f.rawWav ("zero-rate.wav", 0, 1000); } },
+    { "RateOf4k", [] (RoomFiles& f) { return f.rawWav ("4k.wav", 4000, 1000); } },
+    { "HugeRate", [] (RoomFiles& f) { return f.rawWav ("huge-rate.wav", 2000000000u, 1000); } },
+    { "Only63Samples",
+        [] (RoomFiles& f)
+        {
+            juce::WavAudioFormat wav;
+            return f.write ("63.wav", wav, 48000.0, 1, 63);
+        } },
+    { "AFolder", [] (RoomFiles& f) { return f.folder.getFile(); } },
     // Found by fuzzing: a header claiming thousands of channels and a huge data chunk in an
     // 86-byte file kept the reader busy for seconds producing padding. Nothing usable is in it.
-    const char* found = "UklGRsQAAABXQVZFZm10IBAAAAABAJhEAIQAAAB3AQACABQAZGF0YSRJSUlJSUlJSUlJSUlJSUlJSUlJSUlJSUdp"
-                        "SUlcXFxcXFxcXFz///9rXFxcXFw=";
-    juce::MemoryOutputStream hostile;
-    ASSERT_TRUE (juce::Base64::convertFromBase64 (hostile, found));
-    dir.getChildFile ("claims-too-much.wav").replaceWithData (hostile.getData(), hostile.getDataSize());
-    EXPECT_FALSE (room::readRoomFile (dir.getChildFile ("claims-too-much.wav")).has_value());
+    { "ClaimsThousandsOfChannels",
+        [] (RoomFiles& f)
+        {
+            const char* found
+                = "UklGRsQAAABXQVZFZm10IBAAAAABAJhEAIQAAAB3AQACABQAZGF0YSRJSUlJSUlJSUlJSUlJSUlJSUlJSUlJSUdp"
+                  "SUlcXFxcXFxcXFz///9rXFxcXFw=";
+            juce::MemoryOutputStream hostile;
+            juce::Base64::convertFromBase64 (hostile, found);
+            child (f, "claims-too-much.wav").replaceWithData (hostile.getData(), hostile.getDataSize());
+            return child (f, "claims-too-much.wav");
+        } },
+};
+} // namespace
 
-    // A header that promises more than the file holds: what is there is read, the rest is silence.
-    dir.getChildFile ("short-data.wav").replaceWithData (bytes.getData(), bytes.getSize() / 2);
-    const auto partial = room::readRoomFile (dir.getChildFile ("short-data.wav"));
-    if (partial.has_value())
-        for (float x : partial->samples)
-            ASSERT_TRUE (std::isfinite (x));
+TEST_P (UnreadableRoomFile, GivesNothing)
+{
+    const auto file = GetParam().make (*this);
+    EXPECT_FALSE (room::readRoomFile (file).has_value());
+}
+
+INSTANTIATE_TEST_SUITE_P (UnreadableAndHostile, UnreadableRoomFile, testing::ValuesIn (unreadable), test::RowName());
+
+TEST_F (RoomFiles, SixtyFourSamplesAreEnoughForARoom)
+{
+    juce::WavAudioFormat wav;
+    EXPECT_TRUE (room::readRoomFile (write ("64.wav", wav, 48000.0, 1, 64)).has_value());
+}
+
+TEST_F (RoomFiles, AHeaderThatPromisesMoreThanTheFileHoldsReadsWhatIsThere)
+{
+    juce::MemoryBlock bytes;
+    rawWav ("whole.wav", 48000, 4000).loadFileAsData (bytes);
+    const auto file = folder.getFile().getChildFile ("short-data.wav");
+    file.replaceWithData (bytes.getData(), bytes.getSize() / 2);
+    const auto partial = room::readRoomFile (file);
+    ASSERT_TRUE (partial.has_value());
+
+    // Half of 4000 16-bit samples after the 44-byte header: 1989 are there, and the reader is not
+    // sent past what the file's bytes could hold.
+    const size_t there = (bytes.getSize() / 2 - 44) / 2;
+    ASSERT_GE (partial->samples.size(), there);
+    EXPECT_LE (partial->samples.size(), bytes.getSize() / 2 / 2);
+    for (size_t i = 0; i < partial->samples.size(); ++i)
+        ASSERT_EQ (partial->samples[i], i < there ? 1000.0f / 32768.0f : 0.0f) << i;
 }
 
 TEST_F (RoomFiles, AMetadataChunkLargerThanTheFileIsRefused)

@@ -1,20 +1,46 @@
 #pragma once
 
 #include "hosting/PluginHost.h"
+#include "support/Rows.h"
+#include "support/Signals.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cmath>
 #include <stdexcept>
 #include <thread>
 
-/** What the hosting tests share: a plug-in loaded as a host loads it, test signals, and the
-    measure two renders are compared by. */
+/** What the hosting tests share: a plug-in loaded as a host loads it, and what it plays. */
 namespace test
 {
 inline constexpr double hostRate = 48000.0;
 inline constexpr int hostBlock = 512;
+
+/** A parameter as a host lists it: its name and its text at the ends of its range and at its default. */
+struct HostedParameter : Row
+{
+    const char* lowest;
+    const char* highest;
+    const char* defaultText;
+};
+
+/** The fourteen parameters in the order a host lists them. */
+inline const HostedParameter hostedParameters[] {
+    { "Space", "Room", "Room file", "Room" },
+    { "Size", "0", "100", "50" },
+    { "Decay", "0.20", "10.00", "1.60" },
+    { "Pre-delay", "0.0", "250.0", "8.0" },
+    { "Early", "0", "100", "70" },
+    { "Bass", "-100", "100", "0" },
+    { "Highs", "0", "100", "55" },
+    { "Mod", "0", "100", "30" },
+    { "Mix", "0", "100", "25" },
+    { "Send EQ", "Off", "D", "Off" },
+    { "Send EQ Position", "Pre", "Post", "Pre" },
+    { "Input Gain", "-24.0", "24.0", "0.0" },
+    { "Output Gain", "-24.0", "24.0", "0.0" },
+    { "Bypass", "Off", "On", "Off" },
+};
 
 inline hosting::Loaded loadVst3()
 {
@@ -25,25 +51,17 @@ inline hosting::Loaded loadVst3()
     return std::move (*loaded);
 }
 
-inline juce::AudioBuffer<float> noise (int channels, int samples)
+/** What the hosting tests play: noise of a quarter of full scale, the same in every run. */
+inline juce::AudioBuffer<float> hostNoise (int channels, int samples)
 {
-    juce::Random random (3);
-    juce::AudioBuffer<float> buffer (channels, samples);
-    for (int ch = 0; ch < channels; ++ch)
-        for (int i = 0; i < samples; ++i)
-            buffer.setSample (ch, i, 0.5f * (random.nextFloat() - 0.5f));
-    return buffer;
+    return noise (channels, samples, 3, 0.25f);
 }
 
 /** Half a second of decaying noise at the host's rate: a small room. */
 inline void writeRoomFile (const juce::File& file)
 {
-    juce::AudioBuffer<float> room (1, 24000);
-    juce::Random random (12);
-    for (int i = 0; i < room.getNumSamples(); ++i)
-        room.setSample (0, i, std::exp (-(float) i / 4000.0f) * (random.nextFloat() - 0.5f));
     juce::String error;
-    if (! hosting::writeWav (file, room, hostRate, error))
+    if (! hosting::writeWav (file, decayingNoise (24000, 12, 6.0f), hostRate, error))
         throw std::runtime_error (error.toStdString());
 }
 
@@ -54,27 +72,9 @@ inline void settle (juce::AudioPluginInstance& plugin)
     plugin.prepareToPlay (hostRate, hostBlock);
     for (int i = 0; i < 200; ++i)
     {
-        juce::AudioBuffer<float> silence (2, hostBlock);
-        silence.clear();
-        hosting::processInBlocks (plugin, silence, hostBlock);
+        auto quiet = silence (2, hostBlock);
+        hosting::processInBlocks (plugin, quiet, hostBlock);
         std::this_thread::sleep_for (std::chrono::milliseconds (3));
     }
-}
-
-/** The largest difference between two buffers, sample by sample. */
-inline float largestDifference (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
-{
-    float difference = 0.0f;
-    for (int ch = 0; ch < a.getNumChannels(); ++ch)
-        for (int i = 0; i < a.getNumSamples(); ++i)
-            difference = std::max (difference, std::abs (a.getSample (ch, i) - b.getSample (ch, i)));
-    return difference;
-}
-
-/** The largest difference between two renders, in dB of the first one's peak. */
-inline float differenceDb (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
-{
-    const float peak = a.getMagnitude (0, a.getNumSamples());
-    return 20.0f * std::log10 (std::max (largestDifference (a, b), 1e-30f) / std::max (peak, 1e-30f));
 }
 } // namespace test
