@@ -20,9 +20,11 @@ void EarlyReflections::prepare (double sr)
     sampleRate = sr;
     wide = wideVectors();
     reachSamples = 0;
+    size_t mostTaps = 0;
     for (int k = 0; k < numSpaces; ++k)
     {
         taps[(size_t) k] = &earlyTaps (k);
+        mostTaps = std::max (mostTaps, earlyTaps (k).size());
         // The latest reflection at the largest size factor, 1.9.
         reachSamples = std::max (reachSamples, (int) std::ceil ((double) spec (k).earlyWindowMs * 0.001 * 1.9 * sr) + 8);
     }
@@ -32,6 +34,7 @@ void EarlyReflections::prepare (double sr)
         for (auto& band : channel)
             band.resize (reachSamples + maxChunk);
 
+    heldRuns.assign (mostTaps, {});
     coef4k = onePoleCoefficient (4000.0f, sr);
     coef2k = onePoleCoefficient (2000.0f, sr);
     reset();
@@ -47,6 +50,7 @@ void EarlyReflections::clear() noexcept
 void EarlyReflections::reset() noexcept
 {
     clear();
+    heldSpace = -1; // the positions start over
     std::fill (&bandState[0][0], &bandState[0][0] + 6, 0.0f);
     reachWrite = ringWrite = chunkWrite = chunkRingWrite = 0;
 }
@@ -145,8 +149,36 @@ void EarlyReflections::sumChunkWith (int space, const float* sizes, int length, 
         return ring + index; // the mirror past the end keeps a chunk's run contiguous
     };
 
-    for (const auto& tap : *taps[(size_t) space])
+    // Mixes one run of a tap: samples from..to of the chunk, read at the same weights.
+    const auto mixRun = [] (float* sum, const float* src, int from, int to, float newWeight, float gain)
     {
+        if constexpr (fused)
+        {
+            // The gain folded into the weights: two multiply-adds a sample.
+            const float newer = newWeight * gain, older = (1.0f - newWeight) * gain;
+            for (int k = from; k < to; ++k)
+                sum[k] = multiplyAdd<fused> (older, src[k], multiplyAdd<fused> (newer, src[k + 1], sum[k]));
+        }
+        else
+        {
+            const float newer = newWeight, older = 1.0f - newer;
+            for (int k = from; k < to; ++k)
+                sum[k] += (older * src[k] + newer * src[k + 1]) * gain;
+        }
+    };
+
+    const auto& spaceTaps = *taps[(size_t) space];
+    if (! steadySize || space != heldSpace)
+    {
+        // A run held over from the last chunk is only known to go on while the delays hold still.
+        for (auto& held : heldRuns)
+            held.delay = -1.0f;
+        heldSpace = space;
+    }
+
+    for (size_t t = 0; t < spaceTaps.size(); ++t)
+    {
+        const auto& tap = spaceTaps[t];
         const int band = tap.order == 1 ? 0 : (tap.order <= 3 ? 1 : 2); // later reflections sound darker
         const float* ring = rings[tap.path >> 1][band].memory.data();
         float* sum = out[tap.path & 1];
@@ -154,28 +186,27 @@ void EarlyReflections::sumChunkWith (int space, const float* sizes, int length, 
         if (steadySize)
         {
             // The delay holds still, so the neighbours' weights hold for runs of samples: each run
-            // reads the ring contiguously.
+            // reads the ring contiguously. Most runs outlast many chunks: the one the last chunk
+            // ended in is kept, and a chunk inside it needs no search.
             const float d = std::clamp (tap.time * sizes[0] * sr, 0.0f, maxDelay);
+            auto& held = heldRuns[t];
+            if (held.delay == d && held.samplesLeft >= length)
+            {
+                mixRun (sum, source (ring, 0, held.olderAge), 0, length, held.newWeight, tap.gain);
+                held.samplesLeft -= length;
+                continue;
+            }
+
             for (int n = 0; n < length;)
             {
                 const int write = writeAt (n);
-                const int wrapLimit = n < writeWrapsAt ? writeWrapsAt : length;
-                const int end = std::min ({ length, wrapLimit, roundingRunEnd ((double) write - d, n, earlyBufferLength) });
+                const int wrapEnd = n < writeWrapsAt ? writeWrapsAt : writeWrapsAt + earlyBufferLength;
+                const int runEnd = std::min (wrapEnd, roundingRunEnd ((double) write - d, n, earlyBufferLength));
+                const int end = std::min (length, runEnd);
                 const auto read = tapRead (write, d, earlyBufferLength);
-                const float* src = source (ring, n, read.olderAge) - n;
-                if constexpr (fused)
-                {
-                    // The gain folded into the weights: two multiply-adds a sample.
-                    const float newer = read.newWeight * tap.gain, older = (1.0f - read.newWeight) * tap.gain;
-                    for (int k = n; k < end; ++k)
-                        sum[k] = multiplyAdd<fused> (older, src[k], multiplyAdd<fused> (newer, src[k + 1], sum[k]));
-                }
-                else
-                {
-                    const float newer = read.newWeight, older = 1.0f - newer;
-                    for (int k = n; k < end; ++k)
-                        sum[k] += (older * src[k] + newer * src[k + 1]) * tap.gain;
-                }
+                mixRun (sum, source (ring, n, read.olderAge) - n, n, end, read.newWeight, tap.gain);
+                if (end == length)
+                    held = { d, read.olderAge, read.newWeight, runEnd - length };
                 n = end;
             }
         }

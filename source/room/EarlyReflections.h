@@ -92,5 +92,17 @@ private:
     int reachWrite = 0; // position on a ring of the reach's length, where the taps' delays count from
     int ringWrite = 0;  // where that sample sits in the longer rings
     int chunkWrite = 0, chunkRingWrite = 0;
+
+    /** Where a tap's read stood at the end of the last chunk: its delay, the older neighbour's
+        age and the newer one's weight, and how many samples more the weight holds. */
+    struct HeldRun
+    {
+        float delay = -1.0f;
+        int olderAge = 0;
+        float newWeight = 0;
+        int samplesLeft = 0;
+    };
+    std::vector<HeldRun> heldRuns; // per tap of the space playing
+    int heldSpace = -1;
 };
 } // namespace room
