@@ -18,21 +18,22 @@ public:
     void prepare (double sampleRate);
     void clear() noexcept;
 
-    /** One sample of one channel through the first `stages` allpasses, each with coefficient g. */
-    float process (int channel, float x, int stages, float g) noexcept
+    /** One stereo sample through the first `stages` allpasses of each side, each with coefficient
+        g. The two chains are independent: stepping them together lets their latencies overlap. */
+    void process (float x[2], int stages, float g) noexcept
     {
-        auto& chain = chains[(std::size_t) channel];
         for (int j = 0; j < stages; ++j)
-        {
-            float& slot = chain.memory[(std::size_t) j][(std::size_t) chain.position[(std::size_t) j]];
-            const float v = slot;
-            const float w = x - g * v;
-            slot = w;
-            x = v + g * w;
-            if (++chain.position[(std::size_t) j] >= chain.length[(std::size_t) j])
-                chain.position[(std::size_t) j] = 0;
-        }
-        return x;
+            for (int c = 0; c < 2; ++c)
+            {
+                auto& chain = chains[(std::size_t) c];
+                float& slot = chain.memory[(std::size_t) j][(std::size_t) chain.position[(std::size_t) j]];
+                const float v = slot;
+                const float w = x[c] - g * v;
+                slot = w;
+                x[c] = v + g * w;
+                if (++chain.position[(std::size_t) j] >= chain.length[(std::size_t) j])
+                    chain.position[(std::size_t) j] = 0;
+            }
     }
 
     int length (int channel, int stage) const noexcept { return chains[(std::size_t) channel].length[(std::size_t) stage]; }

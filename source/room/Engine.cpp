@@ -54,6 +54,7 @@ void Engine::prepare (double newSampleRate)
     jumpToTargets();
 
     requestedSpace = activeSpace = 0;
+    playing = &spec (activeSpace);
     sampleCounter = 0;
     mix.reset();
     reset();
@@ -85,6 +86,7 @@ void Engine::jumpToTargets() noexcept
         v->setCurrentAndTargetValue (v->getTargetValue());
     eqFades.jumpToChoice();
     activeSpace = requestedSpace;
+    playing = &spec (activeSpace);
     spaceFade = 1.0f;
 }
 
@@ -106,6 +108,7 @@ void Engine::switchSpace() noexcept
 {
     // The new space starts from empty memories; the pre-delay, the early band filters and the wet
     // low cut carry on, since they do not belong to a space.
+    playing = &spec (activeSpace);
     network.clear();
     early.clear();
     tailDelay.clear();
@@ -115,13 +118,13 @@ void Engine::switchSpace() noexcept
 
 void Engine::tailStep (const float in[2], float s, float mod, float& left, float& right) noexcept
 {
-    const Spec& sp = spec (activeSpace);
+    const Spec& sp = *playing;
     const float sr = (float) sampleRate;
 
     tailDelay.write (in[0], in[1]);
     const float delay = std::clamp (sp.tailDelayMs * 0.001f * s * sr, 0.0f, tailDelay.maxDelay());
-    const float diffused[2] { diffusion.process (0, tailDelay.read (0, delay), sp.diffusers, sp.diffusion),
-                             diffusion.process (1, tailDelay.read (1, delay), sp.diffusers, sp.diffusion) };
+    float diffused[2] { tailDelay.read (0, delay), tailDelay.read (1, delay) };
+    diffusion.process (diffused, sp.diffusers, sp.diffusion);
     tailDelay.advance();
 
     const float depthSamples = mod * sp.modDepth * modDepthSeconds * sr;
@@ -172,7 +175,7 @@ void Engine::processChunk (float* left, float* right, int length, float fadeStep
         const float decaySeconds = smoothed.decay.getNextValue();
         const float bass = smoothed.bass.getNextValue();
         const float highs = smoothed.highs.getNextValue();
-        chunk.earlyGain[n] = smoothed.early.getNextValue() * spec (activeSpace).earlyLevel;
+        chunk.earlyGain[n] = smoothed.early.getNextValue() * playing->earlyLevel;
         const float mod = smoothed.mod.getNextValue();
         chunk.mix[n] = smoothed.mix.getNextValue();
         const float predelayMs = smoothed.predelay.getNextValue();

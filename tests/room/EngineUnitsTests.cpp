@@ -126,19 +126,29 @@ TEST (DiffuserChain, PassesAllEnergyAndClearsToSilence)
     Diffusers diffusers;
     diffusers.prepare (48000.0);
 
-    // An allpass chain colours in time, not in level: an impulse's whole response carries its energy.
-    double total = 0;
+    // An allpass chain colours in time, not in level: an impulse's whole response carries its
+    // energy, on each side, whatever the other side does.
+    double total[2] {};
     for (int n = 0; n < 48000 * 4; ++n)
     {
-        const float y = diffusers.process (0, n == 0 ? 1.0f : 0.0f, Diffusers::maxStages, 0.66f);
-        total += (double) y * y;
+        float x[2] { n == 0 ? 1.0f : 0.0f, n == 0 ? -0.5f : 0.0f };
+        diffusers.process (x, Diffusers::maxStages, 0.66f);
+        total[0] += (double) x[0] * x[0];
+        total[1] += (double) x[1] * x[1];
     }
-    EXPECT_NEAR (total, 1.0, 1e-4);
+    EXPECT_NEAR (total[0], 1.0, 1e-4);
+    EXPECT_NEAR (total[1], 0.25, 1e-4);
 
-    diffusers.process (1, 1.0f, 4, 0.6f);
+    float impulse[2] { 1.0f, 1.0f };
+    diffusers.process (impulse, 4, 0.6f);
     diffusers.clear();
     for (int n = 0; n < 4000; ++n)
-        ASSERT_EQ (diffusers.process (1, 0.0f, 4, 0.6f), 0.0f);
+    {
+        float x[2] {};
+        diffusers.process (x, 4, 0.6f);
+        ASSERT_EQ (x[0], 0.0f);
+        ASSERT_EQ (x[1], 0.0f);
+    }
 }
 
 TEST (StereoDelayLine, ReadsWholeAndFractionalDelaysBehindTheNewestSample)
