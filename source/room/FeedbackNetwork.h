@@ -11,19 +11,31 @@ namespace room
 {
 /** 0.25 times the 16 x 16 Sylvester Hadamard matrix, in place: an orthogonal mix, so the loop
     neither gains nor loses energy in it and every line feeds every other within one pass. */
+namespace detail
+{
+/** One butterfly stage of the fast Walsh-Hadamard transform, out of place and with its span
+    known while compiling, so that it unrolls into vector adds and subtracts. */
+template <int half>
+inline void hadamardStage (const float* x, float* y) noexcept
+{
+    for (int i = 0; i < 16; i += 2 * half)
+        for (int j = i; j < i + half; ++j)
+        {
+            y[j] = x[j] + x[j + half];
+            y[j + half] = x[j] - x[j + half];
+        }
+}
+} // namespace detail
+
 inline void hadamard16 (float* x) noexcept
 {
-    constexpr int n = 16;
-    for (int half = 1; half < n; half *= 2)
-        for (int i = 0; i < n; i += 2 * half)
-            for (int j = i; j < i + half; ++j)
-            {
-                const float a = x[j], b = x[j + half];
-                x[j] = a + b;
-                x[j + half] = a - b;
-            }
-    for (int i = 0; i < n; ++i)
-        x[i] *= 0.25f; // 1 / sqrt 16
+    alignas (32) float a[16], b[16];
+    detail::hadamardStage<1> (x, a);
+    detail::hadamardStage<2> (a, b);
+    detail::hadamardStage<4> (b, a);
+    detail::hadamardStage<8> (a, b);
+    for (int i = 0; i < 16; ++i)
+        x[i] = b[i] * 0.25f; // 1 / sqrt 16
 }
 
 /** The tail's sixteen delay lines in a feedback loop: each line is read at its modulated length,
