@@ -41,10 +41,29 @@ if(NOT ZEVERU_JUCE_DIR)
     endif()
 endif()
 
-# JUCE's own sources compile inside our static targets, so warnings go on our files only.
-function(zeveru_warnings)
-    set_source_files_properties(${ARGN} DIRECTORY "${CMAKE_SOURCE_DIR}"
-        PROPERTIES COMPILE_OPTIONS "-Wall;-Wextra;-Wshadow")
+# JUCE's own sources compile inside our targets, so warnings go on our files only: each target's
+# own sources from this repository. CI turns them into errors.
+option(ZEVERU_WARNINGS_AS_ERRORS "Fail the build on any warning in our own sources" OFF)
+set(ZEVERU_WARNING_FLAGS -Wall -Wextra -Wshadow)
+if(ZEVERU_WARNINGS_AS_ERRORS)
+    list(APPEND ZEVERU_WARNING_FLAGS -Werror)
+endif()
+
+function(zeveru_warnings target)
+    get_target_property(_sources ${target} SOURCES)
+    get_target_property(_dir ${target} SOURCE_DIR)
+    set(_ours "")
+    foreach(_source ${_sources})
+        if(_source MATCHES "^\\$<")
+            continue() # generator expressions: JUCE's, or another target's objects
+        endif()
+        get_filename_component(_path "${_source}" ABSOLUTE BASE_DIR "${_dir}")
+        if(_path MATCHES "^${CMAKE_SOURCE_DIR}/(source|tests|tools|bench|fuzz)/")
+            list(APPEND _ours "${_path}")
+        endif()
+    endforeach()
+    set_source_files_properties(${_ours} DIRECTORY "${CMAKE_SOURCE_DIR}" "${_dir}"
+        PROPERTIES COMPILE_OPTIONS "${ZEVERU_WARNING_FLAGS}")
 endfunction()
 
 # A target that links one of our JUCE-carrying static libraries also needs that library's JUCE

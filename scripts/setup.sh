@@ -10,7 +10,7 @@ packages=(
     fonts-inter
     xvfb xauth
     lilv-utils
-    clang libclang-rt-14-dev
+    clang libclang-rt-14-dev clang-format
 )
 
 missing=()

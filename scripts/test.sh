@@ -15,12 +15,12 @@ run_suite() {
 }
 
 [ -d "$shared/tools" ] || echo "no validators in $shared/tools: the host makers' checks are skipped"
-BUILD_DIR="$build_dir" scripts/build.sh -DZEVERU_CHECK_TOOLS_DIR="$shared/tools"
+BUILD_DIR="$build_dir" scripts/build.sh -DZEVERU_WARNINGS_AS_ERRORS=ON -DZEVERU_CHECK_TOOLS_DIR="$shared/tools"
 run_suite "$build_dir"
 
 if [ -f "$shared/juce8/CMakeLists.txt" ]; then
     echo "== the same suite against JUCE 8 ($shared/juce8)"
-    BUILD_DIR="$build_dir-juce8" scripts/build.sh -DZEVERU_JUCE_DIR="$shared/juce8" \
+    BUILD_DIR="$build_dir-juce8" scripts/build.sh -DZEVERU_WARNINGS_AS_ERRORS=ON -DZEVERU_JUCE_DIR="$shared/juce8" \
         -DZEVERU_CHECK_TOOLS_DIR="$shared/tools" -DZEVERU_COMPARE_GALLERY="$(cd "$build_dir" && pwd)/gallery"
     run_suite "$build_dir-juce8"
 else

@@ -97,7 +97,7 @@ TEST_P (DesignedParameter, MatchesItsRowOfTheTable)
 }
 
 INSTANTIATE_TEST_SUITE_P (Table, DesignedParameter, testing::Range<size_t> (0, designedParameters.size()),
-    [] (const auto& info) { return std::string (designedParameters[info.param].id); });
+    [] (const auto& row) { return std::string (designedParameters[row.param].id); });
 
 TEST (Parameters, SkewsPutTheDesignedValuesAtMidTravel)
 {
@@ -172,7 +172,7 @@ INSTANTIATE_TEST_SUITE_P (Parameters, DefaultControls,
         ControlField { "highs", &room::Controls::highs }, ControlField { "mod", &room::Controls::mod },
         ControlField { "mix", &room::Controls::mix }, ControlField { "sendEq", &room::Controls::sendEq },
         ControlField { "sendEqPost", &room::Controls::sendEqPost }),
-    [] (const auto& info) { return std::string (info.param.id); });
+    [] (const auto& row) { return std::string (row.param.id); });
 
 TEST (Processor, AnswersTheHost)
 {
@@ -379,10 +379,10 @@ INSTANTIATE_TEST_SUITE_P (EveryRate, CornerRateAndBlock,
     testing::Combine (testing::ValuesIn (corners),
         testing::Values (8000, 11025, 16000, 22050, 32000, 44100, 48000, 88200, 96000, 176400, 192000, 352800, 384000),
         testing::Values (1, 97, 2048)),
-    [] (const auto& info)
+    [] (const auto& row)
     {
-        return std::string (std::get<0> (info.param).name) + "_" + std::to_string ((int) std::get<1> (info.param))
-            + "Hz_block" + std::to_string (std::get<2> (info.param));
+        return std::string (std::get<0> (row.param).name) + "_" + std::to_string ((int) std::get<1> (row.param))
+            + "Hz_block" + std::to_string (std::get<2> (row.param));
     });
 
 TEST (Processor, BypassHoldsTheReverbAndReleasesIntoItsTail)
@@ -462,7 +462,7 @@ TEST_P (FirstBlock, AClickAtOnceReverberatesAsOneLater)
 }
 
 INSTANTIATE_TEST_SUITE_P (EverySpace, FirstBlock, testing::Values (0, 1, 2, 3),
-    [] (const auto& info) { return std::string (std::array { "Room", "Chamber", "Hall", "Plate" }[(size_t) info.param]); });
+    [] (const auto& row) { return std::string (std::array { "Room", "Chamber", "Hall", "Plate" }[(size_t) row.param]); });
 
 TEST (FirstBlock, ARenderStartsAtTheProjectsValuesWithoutAGlide)
 {

@@ -128,7 +128,7 @@ TEST_P (StoredSpace, MigratesOnlyWithoutTheLayoutMarker)
 INSTANTIATE_TEST_SUITE_P (EveryOldIndex, StoredSpace,
     testing::Values (SpaceIndex { 0, 0 }, SpaceIndex { 1, 1 }, SpaceIndex { 2, 2 }, SpaceIndex { 3, 3 },
         SpaceIndex { 4, 3 }, SpaceIndex { 5, 4 }),
-    [] (const auto& info) { return "Index" + std::to_string (info.param.stored); });
+    [] (const auto& row) { return "Index" + std::to_string (row.param.stored); });
 
 TEST (State, RemovedParametersDisappearAndUnknownOnesStay)
 {

@@ -73,7 +73,9 @@ TEST (Threads, RestoringRoomsOnAnotherThreadWhileBlocksPlayAndTheEditorDraws)
         tick (*editor);
         editor->createComponentSnapshot (editor->getLocalBounds());
         if (const auto room = processor.loadedRoom())
+        {
             ASSERT_EQ (room->samples.size(), room->name == "Short" ? 4800u : 96000u) << "one whole room";
+        }
     }
     restorer.join();
     audio.join();

@@ -65,7 +65,7 @@ TEST_P (GridStep, KeepsTheAxisToNineDivisions)
 INSTANTIATE_TEST_SUITE_P (Decays, GridStep,
     testing::Values (std::pair { 0.2f, 0.1 }, std::pair { 1.14f, 0.2 }, std::pair { 3.112f, 0.5 },
         std::pair { 6.712f, 1.0 }, std::pair { 10.0f, 2.0 }),
-    [] (const auto& info) { return "Step" + std::to_string ((int) (info.param.second * 1000.0)) + "ms"; });
+    [] (const auto& row) { return "Step" + std::to_string ((int) (row.param.second * 1000.0)) + "ms"; });
 
 TEST (RoomView, DescribesTheSpaceInOneLine)
 {

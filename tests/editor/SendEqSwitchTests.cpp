@@ -45,7 +45,7 @@ INSTANTIATE_TEST_SUITE_P (BothEdgesOfEveryCell, SendEqCellUnder,
     testing::Values (std::pair { 0, 0 }, std::pair { 61, 0 }, std::pair { 62, 1 }, std::pair { 123, 1 },
         std::pair { 124, 2 }, std::pair { 185, 2 }, std::pair { 186, 3 }, std::pair { 247, 3 }, std::pair { 248, 4 },
         std::pair { 309, 4 }),
-    [] (const auto& info) { return std::to_string (info.param.first) + "px"; });
+    [] (const auto& row) { return std::to_string (row.param.first) + "px"; });
 
 TEST (SendEqSwitch, IgnoresReleasesOutsideAndFollowsTheHostAndTheHover)
 {

@@ -233,7 +233,7 @@ INSTANTIATE_TEST_SUITE_P (Frequencies, WeigherShelf,
     testing::Values (ShelfPoint { 20, 0.01 }, ShelfPoint { 100, 0.01 }, ShelfPoint { 300, 0.01 },
         ShelfPoint { 1000, 0.3 }, ShelfPoint { 1300, 0.46 }, ShelfPoint { 3000, 0.2 }, ShelfPoint { 5000, 0.02 },
         ShelfPoint { 15000, 0.01 }),
-    [] (const auto& info) { return std::to_string ((int) info.param.hz) + "Hz"; });
+    [] (const auto& row) { return std::to_string ((int) row.param.hz) + "Hz"; });
 
 /** A full-scale sine's power through the weighting, in dB, once the filters have settled. */
 double weightedPowerDb (IoStage::Weigher& weigher, double hz)
@@ -263,7 +263,7 @@ TEST_P (WeigherPower, OfASineFollowsTheWeighting)
 }
 
 INSTANTIATE_TEST_SUITE_P (Frequencies, WeigherPower, testing::Values (100.0, 997.0, 10000.0),
-    [] (const auto& info) { return std::to_string ((int) info.param) + "Hz"; });
+    [] (const auto& row) { return std::to_string ((int) row.param) + "Hz"; });
 
 TEST (Weigher, ReadsAFullScaleSineAt997HzAsTheStandardDoes)
 {

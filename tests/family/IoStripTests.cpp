@@ -123,7 +123,7 @@ TEST_P (MatchReadout, ShowsTheCorrectionFromItsLeftEdgeAsWideAsItIsSet)
 }
 
 INSTANTIATE_TEST_SUITE_P (Corrections, MatchReadout, testing::Values (-3.04f, 12.0f),
-    [] (const auto& info) { return info.param < 0.0f ? std::string ("Cut") : std::string ("Boost"); });
+    [] (const auto& row) { return row.param < 0.0f ? std::string ("Cut") : std::string ("Boost"); });
 
 TEST (IoStrip, FollowsTheThemeWithinOneTickKnobTextIncluded)
 {

@@ -118,7 +118,7 @@ TEST_P (StoredScale, OutsideTheLimitsIsClamped)
 }
 
 INSTANTIATE_TEST_SUITE_P (Limits, StoredScale, testing::Values (std::pair { 9.0, 2.5 }, std::pair { 0.1, 0.7 }),
-    [] (const auto& info) { return info.param.first > 1.0 ? std::string ("TooLarge") : std::string ("TooSmall"); });
+    [] (const auto& row) { return row.param.first > 1.0 ? std::string ("TooLarge") : std::string ("TooSmall"); });
 
 TEST (ScalingEditor, IsWhatThePlugInHandsItsHost)
 {

@@ -37,9 +37,9 @@ TEST_P (SegmentUnder, APointIsTheOneItsXFallsInOrTheNearestEnd)
 INSTANTIATE_TEST_SUITE_P (FiveSegmentsIn300Pixels, SegmentUnder,
     testing::Values (std::pair { 0, 0 }, std::pair { 59, 0 }, std::pair { 60, 1 }, std::pair { 119, 1 },
         std::pair { 120, 2 }, std::pair { 299, 4 }, std::pair { 340, 4 }, std::pair { -7, 0 }),
-    [] (const auto& info)
+    [] (const auto& row)
     {
-        return (info.param.first < 0 ? "Minus" + std::to_string (-info.param.first) : std::to_string (info.param.first))
+        return (row.param.first < 0 ? "Minus" + std::to_string (-row.param.first) : std::to_string (row.param.first))
             + "px";
     });
 

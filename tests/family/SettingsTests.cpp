@@ -137,10 +137,10 @@ TEST_P (ScaleSetting, RoundTripsWithinItsLimits)
 
 INSTANTIATE_TEST_SUITE_P (Clamped, ScaleSetting,
     testing::Values (std::pair { 1.3, 1.3 }, std::pair { 5.0, 2.5 }, std::pair { 0.1, 0.7 }),
-    [] (const auto& info)
+    [] (const auto& row)
     {
-        return info.param.first == info.param.second ? std::string ("Within")
-            : info.param.first > 1.0                 ? std::string ("AboveTheLargest")
+        return row.param.first == row.param.second ? std::string ("Within")
+            : row.param.first > 1.0                 ? std::string ("AboveTheLargest")
                                                      : std::string ("BelowTheSmallest");
     });
 

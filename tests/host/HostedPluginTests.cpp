@@ -147,7 +147,7 @@ TEST_P (HostedBypass, PassesTheAudioBitExact)
 }
 
 INSTANTIATE_TEST_SUITE_P (MonoAndStereo, HostedBypass, testing::Values (1, 2),
-    [] (const auto& info) { return info.param == 1 ? std::string ("Mono") : std::string ("Stereo"); });
+    [] (const auto& row) { return row.param == 1 ? std::string ("Mono") : std::string ("Stereo"); });
 
 namespace
 {
@@ -189,8 +189,8 @@ INSTANTIATE_TEST_SUITE_P (RatesAndOddBlockSizes, HostedPlayback,
                     rows.push_back ({ rate, block });
             return rows;
         }()),
-    [] (const auto& info)
-    { return std::to_string ((int) info.param.rate) + "Hz_block" + std::to_string (info.param.blockSize); });
+    [] (const auto& row)
+    { return std::to_string ((int) row.param.rate) + "Hz_block" + std::to_string (row.param.blockSize); });
 
 TEST (HostedPlugin, AProjectWithARoomPlaysTheSameInASecondInstance)
 {
@@ -256,5 +256,5 @@ TEST_P (HostedParameterAbuse, PlaysFiniteAudioWhateverValueAHostSends)
 
 INSTANTIATE_TEST_SUITE_P (EveryParameter, HostedParameterAbuse,
     testing::Combine (testing::ValuesIn (test::hostedParameters), testing::ValuesIn (badValues)),
-    [] (const auto& info)
-    { return test::testName (std::get<0> (info.param).name) + "_" + std::get<1> (info.param).name; });
+    [] (const auto& row)
+    { return test::testName (std::get<0> (row.param).name) + "_" + std::get<1> (row.param).name; });

@@ -132,7 +132,7 @@ TEST_P (Lv2Choice, NamesEachChoiceAsTheVst3Does)
 
 INSTANTIATE_TEST_SUITE_P (EveryChoiceParameter, Lv2Choice,
     testing::Values ("Space", "Send EQ", "Send EQ Position", "Bypass"),
-    [] (const auto& info) { return test::testName (info.param); });
+    [] (const auto& row) { return test::testName (row.param); });
 
 // Settings as a host sends them once playing has begun, played through both formats.
 struct Setting

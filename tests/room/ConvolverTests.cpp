@@ -120,10 +120,10 @@ INSTANTIATE_TEST_SUITE_P (
                     rows.push_back ({ seconds, rate, block });
         return rows;
     }()),
-    [] (const auto& info)
+    [] (const auto& row)
     {
-        return std::to_string ((int) info.param.roomSeconds) + "s_" + std::to_string ((int) info.param.roomRate) + "Hz_block"
-             + std::to_string (info.param.blockSize);
+        return std::to_string ((int) row.param.roomSeconds) + "s_" + std::to_string ((int) row.param.roomRate) + "Hz_block"
+             + std::to_string (row.param.blockSize);
     });
 
 TEST (Convolver, AMonoBlockPlaysTheRoomOnItsOneChannel)

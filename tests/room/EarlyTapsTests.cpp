@@ -32,7 +32,9 @@ TEST_P (EarlyTapsOf, KeepsItsTapsPerPathInPathAndTimeOrder)
         EXPECT_GE (taps[i].order, 1);
         EXPECT_LE (taps[i].time, room::spec (space).earlyWindowMs * 0.001f);
         if (i % (size_t) perPath != 0)
+        {
             EXPECT_LE (taps[i - 1].time, taps[i].time);
+        }
     }
 }
 
@@ -46,7 +48,7 @@ TEST_P (EarlyTapsOf, SendTheSameEnergyToEachOutput)
 }
 
 INSTANTIATE_TEST_SUITE_P (EverySpace, EarlyTapsOf, testing::Range (0, room::numSpaces),
-    [] (const auto& info) { return std::string (room::spec (info.param).name); });
+    [] (const auto& row) { return std::string (room::spec (row.param).name); });
 
 TEST (EarlyTaps, LowOrderImagesAreAlwaysKept)
 {

@@ -89,9 +89,9 @@ TEST_P (FeedbackDecay, EachLineFallsSixtyDecibelsInTheStretchedDecayTime)
 INSTANTIATE_TEST_SUITE_P (Cases, FeedbackDecay,
                           ::testing::Values (DecayCase { 48000, 0, 1.0f, 1.6f, 0.0f }, DecayCase { 44100, 2, 1.9f, 10.0f, 100.0f },
                                              DecayCase { 96000, 3, 0.55f, 0.2f, -100.0f }, DecayCase { 8000, 1, 1.3f, 3.0f, 40.0f }),
-                          [] (const auto& info)
+                          [] (const auto& row)
                           {
-                              const auto& c = info.param;
+                              const auto& c = row.param;
                               return std::string (spec (c.space).name) + "_" + std::to_string ((int) c.sampleRate) + "Hz";
                           });
 
@@ -240,4 +240,4 @@ TEST_P (EngineBuilds, TheWideBuildPlaysWhatTheBaselinePlays)
 }
 
 INSTANTIATE_TEST_SUITE_P (Spaces, EngineBuilds, ::testing::Range (0, numSpaces),
-                          [] (const auto& info) { return std::string (spec (info.param).name); });
+                          [] (const auto& row) { return std::string (spec (row.param).name); });
