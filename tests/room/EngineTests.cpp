@@ -1,6 +1,7 @@
 #include "room/Engine.h"
 #include "room/Spec.h"
 #include "room/Measure.h"
+#include "support/Signals.h"
 
 #include <gtest/gtest.h>
 
@@ -164,10 +165,7 @@ TEST (EngineSound, MixIsAnEqualPowerBlend)
     }
 
     // Mix 0 returns the input exactly while the reverb runs on.
-    juce::Random random (11);
-    std::vector<float> noise (48000);
-    for (auto& x : noise)
-        x = random.nextFloat() - 0.5f;
+    const auto noise = test::noiseSamples (48000, 11);
     auto c = wetOnly();
     c.mix = 0;
     Engine engine;
@@ -186,10 +184,7 @@ TEST (EngineSound, SpaceSwitchFadesOutClearsAndFadesIn)
     c.space = 2; // hall
     c.decay = 6;
 
-    juce::Random random (4);
-    std::vector<float> noise (24000);
-    for (auto& x : noise)
-        x = random.nextFloat() - 0.5f;
+    const auto noise = test::noiseSamples (24000, 4);
     run (engine, noise, noise, c);
     run (engine, noise, noise, c);
     ASSERT_EQ (engine.playingSpace(), 2);
@@ -221,10 +216,7 @@ TEST (EngineSound, SendEqShapesTheWetSpectrumInBothPositions)
         c.decay = 1.0f;
         Engine engine;
         engine.prepare (48000.0);
-        juce::Random random (8);
-        std::vector<float> noise (96000);
-        for (auto& x : noise)
-            x = random.nextFloat() - 0.5f;
+        const auto noise = test::noiseSamples (96000, 8);
         const auto out = run (engine, noise, noise, c).left;
         return std::array<double, 3> { measure::energyDb (measure::band (out, 40, 100, 48000.0)),
                                        measure::energyDb (measure::band (out, 700, 900, 48000.0)),
@@ -252,10 +244,7 @@ TEST (EngineSound, SendEqShapesTheWetSpectrumInBothPositions)
 
 TEST (EngineSound, MonoPlaysTheLeftOfAStereoPairFedTheSameSignal)
 {
-    juce::Random random (2);
-    std::vector<float> noise (20000);
-    for (auto& x : noise)
-        x = random.nextFloat() - 0.5f;
+    const auto noise = test::noiseSamples (20000, 2);
 
     Engine stereo, mono;
     stereo.prepare (44100.0);
@@ -267,10 +256,7 @@ TEST (EngineSound, MonoPlaysTheLeftOfAStereoPairFedTheSameSignal)
 
 TEST (EngineSound, PreparingAgainSilencesTheTailAndStartsOver)
 {
-    juce::Random random (6);
-    std::vector<float> noise (20000);
-    for (auto& x : noise)
-        x = random.nextFloat() - 0.5f;
+    const auto noise = test::noiseSamples (20000, 6);
 
     Engine engine;
     room::Controls c;
