@@ -1,6 +1,6 @@
 #include "room/Engine.h"
 #include "room/Spec.h"
-#include "room/Measure.h"
+#include "support/Measure.h"
 #include "support/Signals.h"
 
 #include <gtest/gtest.h>
@@ -218,9 +218,9 @@ TEST (EngineSound, SendEqShapesTheWetSpectrumInBothPositions)
         engine.prepare (48000.0);
         const auto noise = test::noiseSamples (96000, 8);
         const auto out = run (engine, noise, noise, c).left;
-        return std::array<double, 3> { measure::energyDb (measure::band (out, 40, 100, 48000.0)),
-                                       measure::energyDb (measure::band (out, 700, 900, 48000.0)),
-                                       measure::energyDb (measure::band (out, 10000, 16000, 48000.0)) };
+        return std::array<double, 3> { test::energyDb (measure::band (out, 40, 100, 48000.0)),
+                                       test::energyDb (measure::band (out, 700, 900, 48000.0)),
+                                       test::energyDb (measure::band (out, 10000, 16000, 48000.0)) };
     };
 
     for (float position : { 0.0f, 1.0f })
