@@ -1,10 +1,14 @@
 #include "room/Engine.h"
 #include "room/Spec.h"
-#include "room/Measure.h"
+#include "support/Measure.h"
+#include "support/Rows.h"
+#include "support/Signals.h"
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cfloat>
+#include <tuple>
 
 using room::Diffusers;
 using room::Engine;
@@ -50,6 +54,11 @@ Render impulseResponse (room::Controls c, double seconds, double sampleRate = 48
     return run (engine, impulse, impulse, c);
 }
 
+std::string spaceName (int space)
+{
+    return room::spec (space).name;
+}
+
 room::Controls wetOnly()
 {
     room::Controls c;
@@ -91,83 +100,104 @@ TEST (EnginePreparation, LineLengthsAreThePrimesOfTheDesign)
     EXPECT_EQ (network.lineLength (0, 0), 617); // 14 ms is 617.4 samples, and 617 is prime
 }
 
-TEST (EngineSound, DecayFollowsTheDecayControl)
+class EngineDecay : public testing::TestWithParam<std::tuple<int, float>>
+{
+};
+
+TEST_P (EngineDecay, FollowsTheDecayControl)
 {
     // Broadband T30 at the default highs: the 1.19 factor on the line gains makes up for the high
     // damping, within 15 %. With the highs open the middle band decays in 1.19 T, within 8 %, as
     // the line gains are set. (Below about a second the diffusers and line allpasses add their own
     // length; a 0.5 s plate measures 0.66 s.)
-    for (int space = 0; space < room::numSpaces; ++space)
-        for (float decay : { 1.6f, 4.0f })
-        {
-            SCOPED_TRACE (std::string (room::spec (space).name) + " at " + std::to_string (decay) + " s");
-            auto c = wetOnly();
-            c.space = (float) space;
-            c.decay = decay;
-            c.early = 0;
-            const double seconds = 1.3 * decay + 0.3;
+    const auto [space, decay] = GetParam();
+    auto c = wetOnly();
+    c.space = (float) space;
+    c.decay = decay;
+    c.early = 0;
+    const double seconds = 1.3 * decay + 0.3;
 
-            const auto ir = impulseResponse (c, seconds);
-            EXPECT_NEAR (measure::reverbTimeSeconds (ir.left, 48000.0) / decay, 1.0, 0.15);
-            EXPECT_NEAR (measure::reverbTimeSeconds (ir.right, 48000.0) / decay, 1.0, 0.15);
+    const auto ir = impulseResponse (c, seconds);
+    EXPECT_NEAR (measure::reverbTimeSeconds (ir.left, 48000.0) / decay, 1.0, 0.15);
+    EXPECT_NEAR (measure::reverbTimeSeconds (ir.right, 48000.0) / decay, 1.0, 0.15);
 
-            c.highs = 100;
-            const auto open = impulseResponse (c, seconds);
-            const double middle = measure::reverbTimeSeconds (measure::band (open.left, 500, 2000, 48000.0), 48000.0);
-            EXPECT_NEAR (middle / (1.19 * decay), 1.0, 0.08);
-        }
+    c.highs = 100;
+    const auto open = impulseResponse (c, seconds);
+    const double middle = measure::reverbTimeSeconds (measure::band (open.left, 500, 2000, 48000.0), 48000.0);
+    EXPECT_NEAR (middle / (1.19 * decay), 1.0, 0.08);
 }
 
-TEST (EngineSound, BassLengthensOrShortensTheLowEnd)
+INSTANTIATE_TEST_SUITE_P (EverySpace, EngineDecay,
+    testing::Combine (testing::Range (0, room::numSpaces), testing::Values (1.6f, 4.0f)),
+    [] (const auto& info)
+    {
+        const auto seconds = juce::String (std::get<1> (info.param)).replaceCharacter ('.', 'p');
+        return spaceName (std::get<0> (info.param)) + "_" + test::testName (seconds) + "s";
+    });
+
+struct BassRow : test::Row
+{
+    float bass;
+    double lowest, highest; // the low band's decay over the middle's
+};
+
+const BassRow bassRows[] { { "BassMinus100", -100.0f, 0.4, 0.6 }, { "Bass0", 0.0f, 0.9, 1.2 },
+    { "BassPlus100", 100.0f, 1.6, 2.0 } };
+
+class EngineBass : public testing::TestWithParam<std::tuple<int, BassRow>>
+{
+};
+
+TEST_P (EngineBass, LengthensOrShortensTheLowEnd)
 {
     // The lows are split off by a 500 Hz one-pole inside each line, a gentle split: the 80-200 Hz
     // band reaches about 1.75 times the middle's decay at +100 (2 by design) and 0.53 at -100 (0.4).
-    const struct
-    {
-        float bass;
-        double lowest, highest;
-    } cases[] { { -100.0f, 0.4, 0.6 }, { 0.0f, 0.9, 1.2 }, { 100.0f, 1.6, 2.0 } };
-
-    for (int space = 0; space < room::numSpaces; ++space)
-        for (const auto& row : cases)
-        {
-            auto c = wetOnly();
-            c.space = (float) space;
-            c.early = 0;
-            c.highs = 100;
-            c.bass = row.bass;
-            const auto ir = impulseResponse (c, 4.5);
-            const double low = measure::reverbTimeSeconds (measure::band (ir.left, 80, 200, 48000.0), 48000.0);
-            const double middle = measure::reverbTimeSeconds (measure::band (ir.left, 1000, 2000, 48000.0), 48000.0);
-            EXPECT_GE (low / middle, row.lowest) << room::spec (space).name << ", bass " << row.bass;
-            EXPECT_LE (low / middle, row.highest) << room::spec (space).name << ", bass " << row.bass;
-        }
+    const auto& [space, row] = GetParam();
+    auto c = wetOnly();
+    c.space = (float) space;
+    c.early = 0;
+    c.highs = 100;
+    c.bass = row.bass;
+    const auto ir = impulseResponse (c, 4.5);
+    const double low = measure::reverbTimeSeconds (measure::band (ir.left, 80, 200, 48000.0), 48000.0);
+    const double middle = measure::reverbTimeSeconds (measure::band (ir.left, 1000, 2000, 48000.0), 48000.0);
+    EXPECT_GE (low / middle, row.lowest);
+    EXPECT_LE (low / middle, row.highest);
 }
 
-TEST (EngineSound, MixIsAnEqualPowerBlend)
+INSTANTIATE_TEST_SUITE_P (EverySpace, EngineBass,
+    testing::Combine (testing::Range (0, room::numSpaces), testing::ValuesIn (bassRows)),
+    [] (const auto& info) { return spaceName (std::get<0> (info.param)) + "_" + std::get<1> (info.param).name; });
+
+struct MixRow : test::Row
+{
+    float mix;
+    float dryShare;
+};
+
+class EngineMix : public testing::TestWithParam<MixRow>
+{
+};
+
+TEST_P (EngineMix, IsAnEqualPowerBlend)
 {
     // With no pre-delay the wet signal is still silent on the impulse's own sample: what comes out
     // there is the dry share alone.
-    const struct
-    {
-        float mix;
-        float dryShare;
-    } cases[] { { 0, 1.0f }, { 50, 0.70710677f }, { 100, -4.371139e-08f } };
+    auto c = wetOnly();
+    c.mix = GetParam().mix;
+    const auto ir = impulseResponse (c, 0.5);
+    EXPECT_FLOAT_EQ (ir.left[0], GetParam().dryShare);
+    EXPECT_FLOAT_EQ (ir.right[0], GetParam().dryShare);
+}
 
-    for (const auto& row : cases)
-    {
-        auto c = wetOnly();
-        c.mix = row.mix;
-        const auto ir = impulseResponse (c, 0.5);
-        EXPECT_FLOAT_EQ (ir.left[0], row.dryShare) << "mix " << row.mix;
-        EXPECT_FLOAT_EQ (ir.right[0], row.dryShare) << "mix " << row.mix;
-    }
+INSTANTIATE_TEST_SUITE_P (DryShare, EngineMix,
+    testing::Values (
+        MixRow { "Mix0", 0, 1.0f }, MixRow { "Mix50", 50, 0.70710677f }, MixRow { "Mix100", 100, -4.371139e-08f }),
+    test::RowName());
 
-    // Mix 0 returns the input exactly while the reverb runs on.
-    juce::Random random (11);
-    std::vector<float> noise (48000);
-    for (auto& x : noise)
-        x = random.nextFloat() - 0.5f;
+TEST (EngineSound, MixZeroReturnsTheInputExactlyWhileTheReverbRunsOn)
+{
+    const auto noise = test::noiseSamples (48000, 11);
     auto c = wetOnly();
     c.mix = 0;
     Engine engine;
@@ -186,10 +216,7 @@ TEST (EngineSound, SpaceSwitchFadesOutClearsAndFadesIn)
     c.space = 2; // hall
     c.decay = 6;
 
-    juce::Random random (4);
-    std::vector<float> noise (24000);
-    for (auto& x : noise)
-        x = random.nextFloat() - 0.5f;
+    const auto noise = test::noiseSamples (24000, 4);
     run (engine, noise, noise, c);
     run (engine, noise, noise, c);
     ASSERT_EQ (engine.playingSpace(), 2);
@@ -211,7 +238,16 @@ TEST (EngineSound, SpaceSwitchFadesOutClearsAndFadesIn)
     EXPECT_FLOAT_EQ (engine.spaceFadeGain(), 1.0f);
 }
 
-TEST (EngineSound, SendEqShapesTheWetSpectrumInBothPositions)
+struct SendEqPosition : test::Row
+{
+    float position;
+};
+
+class EngineSendEq : public testing::TestWithParam<SendEqPosition>
+{
+};
+
+TEST_P (EngineSendEq, ShapesTheWetSpectrum)
 {
     const auto bandsDb = [] (float sendEq, float position)
     {
@@ -221,41 +257,35 @@ TEST (EngineSound, SendEqShapesTheWetSpectrumInBothPositions)
         c.decay = 1.0f;
         Engine engine;
         engine.prepare (48000.0);
-        juce::Random random (8);
-        std::vector<float> noise (96000);
-        for (auto& x : noise)
-            x = random.nextFloat() - 0.5f;
+        const auto noise = test::noiseSamples (96000, 8);
         const auto out = run (engine, noise, noise, c).left;
-        return std::array<double, 3> { measure::energyDb (measure::band (out, 40, 100, 48000.0)),
-                                       measure::energyDb (measure::band (out, 700, 900, 48000.0)),
-                                       measure::energyDb (measure::band (out, 10000, 16000, 48000.0)) };
+        return std::array<double, 3> { test::energyDb (measure::band (out, 40, 100, 48000.0)),
+                                       test::energyDb (measure::band (out, 700, 900, 48000.0)),
+                                       test::energyDb (measure::band (out, 10000, 16000, 48000.0)) };
     };
 
-    for (float position : { 0.0f, 1.0f })
-    {
-        SCOPED_TRACE (position > 0.5f ? "post" : "pre");
-        const auto off = bandsDb (0, position);
-        const auto lowCut = bandsDb (1, position);
-        const auto highCut = bandsDb (2, position);
-        const auto both = bandsDb (3, position);
-        const auto dip = bandsDb (4, position);
+    const float position = GetParam().position;
+    const auto off = bandsDb (0, position);
+    const auto lowCut = bandsDb (1, position);
+    const auto highCut = bandsDb (2, position);
+    const auto both = bandsDb (3, position);
+    const auto dip = bandsDb (4, position);
 
-        EXPECT_LT (lowCut[0] - off[0], -6.0);  // the 150 Hz high-pass
-        EXPECT_NEAR (lowCut[2] - off[2], 0.0, 1.0);
-        EXPECT_LT (highCut[2] - off[2], -10.0); // the 5.5 kHz low-pass
-        EXPECT_NEAR (highCut[0] - off[0], 0.0, 1.0);
-        EXPECT_LT (both[0] - off[0], -6.0);
-        EXPECT_LT (both[2] - off[2], -10.0);
-        EXPECT_NEAR (dip[1] - both[1], -5.0, 1.5); // the 800 Hz dip of 6 dB, averaged over its band
-    }
+    EXPECT_LT (lowCut[0] - off[0], -6.0); // the 150 Hz high-pass
+    EXPECT_NEAR (lowCut[2] - off[2], 0.0, 1.0);
+    EXPECT_LT (highCut[2] - off[2], -10.0); // the 5.5 kHz low-pass
+    EXPECT_NEAR (highCut[0] - off[0], 0.0, 1.0);
+    EXPECT_LT (both[0] - off[0], -6.0);
+    EXPECT_LT (both[2] - off[2], -10.0);
+    EXPECT_NEAR (dip[1] - both[1], -5.0, 1.5); // the 800 Hz dip of 6 dB, averaged over its band
 }
+
+INSTANTIATE_TEST_SUITE_P (BothPositions, EngineSendEq,
+    testing::Values (SendEqPosition { "Pre", 0.0f }, SendEqPosition { "Post", 1.0f }), test::RowName());
 
 TEST (EngineSound, MonoPlaysTheLeftOfAStereoPairFedTheSameSignal)
 {
-    juce::Random random (2);
-    std::vector<float> noise (20000);
-    for (auto& x : noise)
-        x = random.nextFloat() - 0.5f;
+    const auto noise = test::noiseSamples (20000, 2);
 
     Engine stereo, mono;
     stereo.prepare (44100.0);
@@ -267,10 +297,7 @@ TEST (EngineSound, MonoPlaysTheLeftOfAStereoPairFedTheSameSignal)
 
 TEST (EngineSound, PreparingAgainSilencesTheTailAndStartsOver)
 {
-    juce::Random random (6);
-    std::vector<float> noise (20000);
-    for (auto& x : noise)
-        x = random.nextFloat() - 0.5f;
+    const auto noise = test::noiseSamples (20000, 6);
 
     Engine engine;
     room::Controls c;

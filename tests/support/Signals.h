@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <limits>
+#include <vector>
 
 /** Test signals, made the same every run from fixed seeds, and the measures renders are compared by. */
 namespace test
@@ -19,6 +20,13 @@ inline juce::AudioBuffer<float> noise (int channels, int samples, int seed, floa
         for (int i = 0; i < samples; ++i)
             buffer.setSample (ch, i, 2.0f * peak * (random.nextFloat() - 0.5f));
     return buffer;
+}
+
+/** The same noise for one channel, as samples in a vector. */
+inline std::vector<float> noiseSamples (int samples, int seed, float peak = 0.5f)
+{
+    const auto buffer = noise (1, samples, seed, peak);
+    return { buffer.getReadPointer (0), buffer.getReadPointer (0) + samples };
 }
 
 /** One channel of noise falling exponentially by nepers over its length (6.9 nepers is -60 dB):
@@ -73,6 +81,25 @@ inline double energyDb (const juce::AudioBuffer<float>& audio, int from = 0)
         for (int i = from; i < audio.getNumSamples(); ++i)
             sum += (double) audio.getSample (ch, i) * audio.getSample (ch, i);
     return 10.0 * std::log10 (sum + 1e-30);
+}
+
+/** One channel's samples, copied into a buffer of their own. */
+inline juce::AudioBuffer<float> asBuffer (const std::vector<float>& samples)
+{
+    juce::AudioBuffer<float> buffer (1, (int) samples.size());
+    buffer.copyFrom (0, 0, samples.data(), (int) samples.size());
+    return buffer;
+}
+
+/** The measures above for one channel held in a vector. */
+inline float differenceDb (const std::vector<float>& reference, const std::vector<float>& other)
+{
+    return differenceDb (asBuffer (reference), asBuffer (other));
+}
+
+inline double energyDb (const std::vector<float>& samples)
+{
+    return energyDb (asBuffer (samples));
 }
 
 /** Whether two buffers hold the same samples to the bit; a failure names the first that differs. */

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <vector>
 
-/** Acoustic measurements on rendered signals. */
+/** Acoustic measurements on rendered signals: reverb time and bands (their energy is test::energyDb). */
 namespace measure
 {
 /** Reverb time from Schroeder's backward integration: the slope of the energy decay curve
@@ -48,13 +48,5 @@ inline std::vector<float> band (const std::vector<float>& signal, float lowHz, f
     for (size_t i = 0; i < signal.size(); ++i)
         out[i] = lp2.process (lp.process (hp2.process (hp.process (signal[i], 0), 0), 0), 0);
     return out;
-}
-
-inline double energyDb (const std::vector<float>& signal)
-{
-    double sum = 0.0;
-    for (float x : signal)
-        sum += (double) x * x;
-    return 10.0 * std::log10 (sum + 1e-30);
 }
 } // namespace measure
