@@ -87,17 +87,19 @@ TEST_P (EngineAgreement, FollowsThePlainVersionWithinMinus80Db)
 
     EXPECT_LT (test::differenceDb (plainLeft, left), -80.0);
     if (channels == 2)
+    {
         EXPECT_LT (test::differenceDb (plainRight, right), -80.0);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P (EveryRoute, EngineAgreement,
     testing::Combine (testing::Range (0, room::numSpaces), testing::Values (44100.0, 48000.0, 96000.0),
         testing::Values (1, 2), testing::ValuesIn (scenes)),
-    [] (const auto& info)
+    [] (const auto& row)
     {
-        return std::string (room::spec (std::get<0> (info.param)).name) + "_"
-            + std::to_string ((int) std::get<1> (info.param)) + "Hz_"
-            + (std::get<2> (info.param) == 2 ? "Stereo" : "Mono") + "_" + std::get<3> (info.param).name;
+        return std::string (room::spec (std::get<0> (row.param)).name) + "_"
+            + std::to_string ((int) std::get<1> (row.param)) + "Hz_"
+            + (std::get<2> (row.param) == 2 ? "Stereo" : "Mono") + "_" + std::get<3> (row.param).name;
     });
 
 struct ModRow : test::Row

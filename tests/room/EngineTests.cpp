@@ -129,10 +129,10 @@ TEST_P (EngineDecay, FollowsTheDecayControl)
 
 INSTANTIATE_TEST_SUITE_P (EverySpace, EngineDecay,
     testing::Combine (testing::Range (0, room::numSpaces), testing::Values (1.6f, 4.0f)),
-    [] (const auto& info)
+    [] (const auto& row)
     {
-        const auto seconds = juce::String (std::get<1> (info.param)).replaceCharacter ('.', 'p');
-        return spaceName (std::get<0> (info.param)) + "_" + test::testName (seconds) + "s";
+        const auto seconds = juce::String (std::get<1> (row.param)).replaceCharacter ('.', 'p');
+        return spaceName (std::get<0> (row.param)) + "_" + test::testName (seconds) + "s";
     });
 
 struct BassRow : test::Row
@@ -167,7 +167,7 @@ TEST_P (EngineBass, LengthensOrShortensTheLowEnd)
 
 INSTANTIATE_TEST_SUITE_P (EverySpace, EngineBass,
     testing::Combine (testing::Range (0, room::numSpaces), testing::ValuesIn (bassRows)),
-    [] (const auto& info) { return spaceName (std::get<0> (info.param)) + "_" + std::get<1> (info.param).name; });
+    [] (const auto& row) { return spaceName (std::get<0> (row.param)) + "_" + std::get<1> (row.param).name; });
 
 struct MixRow : test::Row
 {
