@@ -51,7 +51,7 @@ struct JuceDefault final : Engine
     void load (juce::AudioBuffer<float>&& room) override
     {
         convolution.loadImpulseResponse (std::move (room), sampleRate, juce::dsp::Convolution::Stereo::no,
-                                         juce::dsp::Convolution::Trim::no, juce::dsp::Convolution::Normalise::yes);
+            juce::dsp::Convolution::Trim::no, juce::dsp::Convolution::Normalise::yes);
     }
     bool ready() override { return convolution.getCurrentIRSize() > 1; }
     void process (juce::dsp::AudioBlock<float>& block) override

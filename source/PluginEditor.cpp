@@ -266,7 +266,8 @@ void RoomAudioProcessorEditor::paint (juce::Graphics& g)
 
     g.setColour (p.textMuted);
     g.setFont (familyFont (10.5f, false).withExtraKerningFactor (0.12f));
-    family::compat::drawText (g, "SEND EQ", sendArea.getX() + 4, sendArea.getY(), 90, 60, juce::Justification::centredLeft, false);
+    family::compat::drawText (
+        g, "SEND EQ", sendArea.getX() + 4, sendArea.getY(), 90, 60, juce::Justification::centredLeft, false);
 
     for (int i = 0; i < numKnobs; ++i)
     {

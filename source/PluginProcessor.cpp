@@ -16,15 +16,15 @@ std::unique_ptr<juce::RangedAudioParameter> makeParameter (const room::Parameter
     const juce::ParameterID id { p.id, parameterVersion };
     switch (p.kind)
     {
-        case room::ParameterKind::floating:
-            return std::make_unique<juce::AudioParameterFloat> (
-                id, p.name, juce::NormalisableRange<float> (p.start, p.end, p.step, p.skew, false), p.defaultValue,
-                juce::AudioParameterFloatAttributes().withLabel (p.label));
-        case room::ParameterKind::choice:
-            return std::make_unique<juce::AudioParameterChoice> (
-                id, p.name, juce::StringArray (p.choices.data(), (int) p.choices.size()), (int) p.defaultValue);
-        case room::ParameterKind::toggle:
-            return std::make_unique<juce::AudioParameterBool> (id, p.name, p.defaultValue > 0.5f);
+    case room::ParameterKind::floating:
+        return std::make_unique<juce::AudioParameterFloat> (id, p.name,
+            juce::NormalisableRange<float> (p.start, p.end, p.step, p.skew, false), p.defaultValue,
+            juce::AudioParameterFloatAttributes().withLabel (p.label));
+    case room::ParameterKind::choice:
+        return std::make_unique<juce::AudioParameterChoice> (
+            id, p.name, juce::StringArray (p.choices.data(), (int) p.choices.size()), (int) p.defaultValue);
+    case room::ParameterKind::toggle:
+        return std::make_unique<juce::AudioParameterBool> (id, p.name, p.defaultValue > 0.5f);
     }
     return nullptr;
 }
@@ -33,14 +33,12 @@ std::unique_ptr<juce::RangedAudioParameter> makeParameter (const room::Parameter
 RoomAudioProcessor::RoomAudioProcessor()
     : AudioProcessor (BusesProperties()
                           .withInput ("Input", juce::AudioChannelSet::stereo(), true)
-                          .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
-      parameters (*this, nullptr, "STATE", createLayout()),
-      themeState (parameters.state)
+                          .withOutput ("Output", juce::AudioChannelSet::stereo(), true))
+    , parameters (*this, nullptr, "STATE", createLayout())
+    , themeState (parameters.state)
 {
-    stage.bindParameters (parameters.getRawParameterValue (ids::inGain),
-                          parameters.getRawParameterValue (ids::outGain),
-                          parameters.getRawParameterValue (ids::gainMatch),
-                          parameters.getRawParameterValue (ids::bypass));
+    stage.bindParameters (parameters.getRawParameterValue (ids::inGain), parameters.getRawParameterValue (ids::outGain),
+        parameters.getRawParameterValue (ids::gainMatch), parameters.getRawParameterValue (ids::bypass));
 
     startTimer (100);
 }
@@ -59,19 +57,43 @@ juce::AudioProcessorValueTreeState::ParameterLayout RoomAudioProcessor::createLa
 }
 
 //==============================================================================
-const juce::String RoomAudioProcessor::getName() const { return "VE Zeveru"; }
-double RoomAudioProcessor::getTailLengthSeconds() const { return 10.0; }
-bool RoomAudioProcessor::acceptsMidi() const { return false; }
-bool RoomAudioProcessor::producesMidi() const { return false; }
-bool RoomAudioProcessor::hasEditor() const { return true; }
-int RoomAudioProcessor::getNumPrograms() { return 1; }
-int RoomAudioProcessor::getCurrentProgram() { return 0; }
-void RoomAudioProcessor::setCurrentProgram (int) {}
-void RoomAudioProcessor::changeProgramName (int, const juce::String&) {}
-void RoomAudioProcessor::releaseResources() {}
+const juce::String RoomAudioProcessor::getName() const
+{
+    return "VE Zeveru";
+}
+double RoomAudioProcessor::getTailLengthSeconds() const
+{
+    return 10.0;
+}
+bool RoomAudioProcessor::acceptsMidi() const
+{
+    return false;
+}
+bool RoomAudioProcessor::producesMidi() const
+{
+    return false;
+}
+bool RoomAudioProcessor::hasEditor() const
+{
+    return true;
+}
+int RoomAudioProcessor::getNumPrograms()
+{
+    return 1;
+}
+int RoomAudioProcessor::getCurrentProgram()
+{
+    return 0;
+}
+void RoomAudioProcessor::setCurrentProgram (int) { }
+void RoomAudioProcessor::changeProgramName (int, const juce::String&) { }
+void RoomAudioProcessor::releaseResources() { }
 
 // The VST3 wrapper lists the one program; a nameless program fails conformance checks.
-const juce::String RoomAudioProcessor::getProgramName (int) { return "Default"; }
+const juce::String RoomAudioProcessor::getProgramName (int)
+{
+    return "Default";
+}
 
 juce::AudioProcessorParameter* RoomAudioProcessor::getBypassParameter() const
 {
@@ -91,11 +113,26 @@ bool RoomAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) con
     return monoOrStereo && output == input;
 }
 
-juce::AudioProcessorValueTreeState& RoomAudioProcessor::ioState() { return parameters; }
-family::IoStage& RoomAudioProcessor::ioStage() { return stage; }
-const char* RoomAudioProcessor::ioOutputId() const { return ids::outGain; }
-bool RoomAudioProcessor::ioHasMatch() const { return false; }
-bool RoomAudioProcessor::ioDark() const { return themeState.isDark(); }
+juce::AudioProcessorValueTreeState& RoomAudioProcessor::ioState()
+{
+    return parameters;
+}
+family::IoStage& RoomAudioProcessor::ioStage()
+{
+    return stage;
+}
+const char* RoomAudioProcessor::ioOutputId() const
+{
+    return ids::outGain;
+}
+bool RoomAudioProcessor::ioHasMatch() const
+{
+    return false;
+}
+bool RoomAudioProcessor::ioDark() const
+{
+    return themeState.isDark();
+}
 
 //==============================================================================
 void RoomAudioProcessor::prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock)
@@ -126,8 +163,8 @@ void RoomAudioProcessor::prepareToPlay (double sampleRate, int maximumExpectedSa
 void RoomAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
     const int numSamples = buffer.getNumSamples();
-    const int numChannels = std::min (getBus (false, 0) != nullptr ? getChannelCountOfBus (false, 0) : 0,
-                                      buffer.getNumChannels());
+    const int numChannels
+        = std::min (getBus (false, 0) != nullptr ? getChannelCountOfBus (false, 0) : 0, buffer.getNumChannels());
 
     if (numSamples <= 0 || numChannels <= 0)
     {
@@ -140,7 +177,7 @@ void RoomAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::M
     for (int start = 0; start < numSamples; start += family::IoStage::ringLength)
     {
         juce::AudioBuffer<float> view (buffer.getArrayOfWritePointers(), numChannels, start,
-                                       std::min (family::IoStage::ringLength, numSamples - start));
+            std::min (family::IoStage::ringLength, numSamples - start));
         processFrame (view, midi);
     }
 }
@@ -294,8 +331,9 @@ void RoomAudioProcessor::rebuildConvolution()
     // Out of memory for the new shape: the previous one keeps playing.
     try
     {
-        roomPlayer.convolver.load (room::reshapeRoom (installedRoom->samples, installedRoom->sampleRate, lastDecay, lastSize, lastEarly),
-                                   installedRoom->sampleRate);
+        roomPlayer.convolver.load (
+            room::reshapeRoom (installedRoom->samples, installedRoom->sampleRate, lastDecay, lastSize, lastEarly),
+            installedRoom->sampleRate);
     }
     catch (const std::bad_alloc&)
     {
@@ -323,8 +361,7 @@ namespace
 std::unique_ptr<juce::XmlElement> readStateXml (const void* data, int sizeInBytes)
 {
     constexpr juce::uint32 magic = 0x21324356; // "VC2!"
-    if (data == nullptr || sizeInBytes < 9
-        || juce::ByteOrder::littleEndianInt (data) != magic)
+    if (data == nullptr || sizeInBytes < 9 || juce::ByteOrder::littleEndianInt (data) != magic)
         return nullptr;
 
     const auto declaredLength = (int) juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (data, 4));
@@ -417,9 +454,10 @@ void RoomAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
         for (auto* parameter : getParameters())
             if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter))
                 if (! state.getChildWithProperty ("id", ranged->getParameterID()).isValid())
-                    state.appendChild (juce::ValueTree ("PARAM", { { "id", ranged->getParameterID() },
-                                                                   { "value", ranged->convertFrom0to1 (ranged->getValue()) } }),
-                                       nullptr);
+                    state.appendChild (juce::ValueTree ("PARAM",
+                                           { { "id", ranged->getParameterID() },
+                                               { "value", ranged->convertFrom0to1 (ranged->getValue()) } }),
+                        nullptr);
 
         state.removeProperty ("layout", nullptr);
         parameters.replaceState (state);

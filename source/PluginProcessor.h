@@ -11,9 +11,7 @@
 
 /** The plug-in as the host sees it: parameters, bus layouts, the block frame around the reverb,
     the host answers, the loaded room and the project state. */
-class RoomAudioProcessor final : public juce::AudioProcessor,
-                                 public family::IoHost,
-                                 private juce::Timer
+class RoomAudioProcessor final : public juce::AudioProcessor, public family::IoHost, private juce::Timer
 {
 public:
     RoomAudioProcessor();

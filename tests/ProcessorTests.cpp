@@ -259,7 +259,7 @@ TEST (Processor, AllocationCounterSeesEveryKindOfAllocation)
         GTEST_SKIP() << "no allocation counting in sanitizer builds";
 
     // The barrier keeps the optimiser from eliding the allocations it can prove unused.
-    const auto keep = [] (const void* p) { asm volatile ("" : : "g"(p) : "memory"); };
+    const auto keep = [] (const void* p) { asm volatile("" : : "g"(p) : "memory"); };
 
     AllocationCounter counter;
     auto fromNew = std::make_unique<int> (1);
@@ -462,7 +462,9 @@ TEST_P (FirstBlock, AClickAtOnceReverberatesAsOneLater)
 }
 
 INSTANTIATE_TEST_SUITE_P (EverySpace, FirstBlock, testing::Values (0, 1, 2, 3),
-    [] (const auto& row) { return std::string (std::array { "Room", "Chamber", "Hall", "Plate" }[(size_t) row.param]); });
+    [] (const auto& row) {
+        return std::string (std::array { "Room", "Chamber", "Hall", "Plate" }[(size_t) row.param]);
+    });
 
 TEST (FirstBlock, ARenderStartsAtTheProjectsValuesWithoutAGlide)
 {

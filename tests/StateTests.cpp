@@ -52,7 +52,8 @@ TEST (State, AFreshInstanceSavesTheWrapperLayoutAndFourteenParameters)
     EXPECT_EQ (juce::String::fromUTF8 ((const char*) bytes, 4), "VC2!");
     EXPECT_EQ ((size_t) juce::ByteOrder::littleEndianInt (bytes + 4), block.getSize() - 9);
     EXPECT_EQ (bytes[block.getSize() - 1], 0);
-    EXPECT_TRUE (juce::String::fromUTF8 ((const char*) bytes + 8).startsWith ("<?xml version=\"1.0\" encoding=\"UTF-8\"?> <STATE"));
+    EXPECT_TRUE (juce::String::fromUTF8 ((const char*) bytes + 8)
+                     .startsWith ("<?xml version=\"1.0\" encoding=\"UTF-8\"?> <STATE"));
 
     const auto xml = savedXml (p);
     EXPECT_EQ (xml->getIntAttribute ("layout"), 2);
@@ -133,9 +134,11 @@ INSTANTIATE_TEST_SUITE_P (EveryOldIndex, StoredSpace,
 TEST (State, RemovedParametersDisappearAndUnknownOnesStay)
 {
     RoomAudioProcessor p;
-    restore (p, binaryOf (paramsXml ("layout=\"2\"", "<PARAM id=\"tension\" value=\"3\"/><PARAM id=\"decay\" value=\"4.2\"/>"
-                                                    "<PARAM id=\"excite\" value=\"1\"/><PARAM id=\"tension\" value=\"1\"/>"
-                                                    "<PARAM id=\"future\" value=\"7\"/>")));
+    restore (p,
+        binaryOf (paramsXml ("layout=\"2\"",
+            "<PARAM id=\"tension\" value=\"3\"/><PARAM id=\"decay\" value=\"4.2\"/>"
+            "<PARAM id=\"excite\" value=\"1\"/><PARAM id=\"tension\" value=\"1\"/>"
+            "<PARAM id=\"future\" value=\"7\"/>")));
     EXPECT_FLOAT_EQ (plain (p, "decay"), 4.2f);
     const auto xml = savedXml (p);
     int tension = 0, excite = 0, future = 0;
@@ -203,7 +206,8 @@ TEST (State, TheProjectsThemeWinsOverThePerUserOne)
 {
     RoomAudioProcessor p;
     const bool userDefault = p.ioDark();
-    restore (p, binaryOf (paramsXml (juce::String ("layout=\"2\" darkMode=\"") + (userDefault ? "0" : "1") + "\"", "")));
+    restore (
+        p, binaryOf (paramsXml (juce::String ("layout=\"2\" darkMode=\"") + (userDefault ? "0" : "1") + "\"", "")));
     EXPECT_EQ (p.ioDark(), ! userDefault);
     EXPECT_TRUE (savedXml (p)->hasAttribute ("darkMode"));
 }
@@ -352,8 +356,10 @@ TEST (State, AProcessingInstructionInsideTheStateIsRefusedNotHungOn)
 TEST (State, NonFiniteValuesFallBackToTheDefaults)
 {
     RoomAudioProcessor p;
-    restore (p, binaryOf (paramsXml ("layout=\"2\"", "<PARAM id=\"decay\" value=\"nan\"/><PARAM id=\"mix\" value=\"inf\"/>"
-                                                    "<PARAM id=\"size\" value=\"80\"/>")));
+    restore (p,
+        binaryOf (paramsXml ("layout=\"2\"",
+            "<PARAM id=\"decay\" value=\"nan\"/><PARAM id=\"mix\" value=\"inf\"/>"
+            "<PARAM id=\"size\" value=\"80\"/>")));
     EXPECT_FLOAT_EQ (plain (p, "decay"), 1.6f);
     EXPECT_FLOAT_EQ (plain (p, "mix"), 25.0f);
     EXPECT_FLOAT_EQ (plain (p, "size"), 80.0f);

@@ -45,26 +45,28 @@ TEST (Threads, RestoringRoomsOnAnotherThreadWhileBlocksPlayAndTheEditorDraws)
     std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditor());
 
     std::atomic<bool> done { false };
-    std::thread restorer ([&]
-    {
-        for (int i = 0; i < 40; ++i)
-            processor.setStateInformation (states[i % 2].getData(), (int) states[i % 2].getSize());
-        done = true;
-    });
-    std::thread audio ([&]
-    {
-        juce::AudioBuffer<float> block (2, 256);
-        juce::MidiBuffer midi;
-        juce::Random random (9);
-        while (! done)
+    std::thread restorer (
+        [&]
         {
-            for (int ch = 0; ch < 2; ++ch)
-                for (int i = 0; i < block.getNumSamples(); ++i)
-                    block.setSample (ch, i, random.nextFloat() - 0.5f);
-            processor.processBlock (block, midi);
-            ASSERT_TRUE (test::allFinite (block));
-        }
-    });
+            for (int i = 0; i < 40; ++i)
+                processor.setStateInformation (states[i % 2].getData(), (int) states[i % 2].getSize());
+            done = true;
+        });
+    std::thread audio (
+        [&]
+        {
+            juce::AudioBuffer<float> block (2, 256);
+            juce::MidiBuffer midi;
+            juce::Random random (9);
+            while (! done)
+            {
+                for (int ch = 0; ch < 2; ++ch)
+                    for (int i = 0; i < block.getNumSamples(); ++i)
+                        block.setSample (ch, i, random.nextFloat() - 0.5f);
+                processor.processBlock (block, midi);
+                ASSERT_TRUE (test::allFinite (block));
+            }
+        });
 
     // The message thread: the processor's timer and every timer of the editor, and its pictures.
     while (! done)

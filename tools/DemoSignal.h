@@ -33,7 +33,8 @@ inline juce::AudioBuffer<float> makeDemoSignal (double sampleRate)
         for (int i = 0; i < chordLength; ++i)
         {
             const double envelope = std::exp (-6.0 * i / sampleRate);
-            const auto v = (float) (0.2 * envelope * std::sin (juce::MathConstants<double>::twoPi * hz * i / sampleRate));
+            const auto v
+                = (float) (0.2 * envelope * std::sin (juce::MathConstants<double>::twoPi * hz * i / sampleRate));
             audio.addSample (0, chordStart + i, v);
             audio.addSample (1, chordStart + i, v);
         }

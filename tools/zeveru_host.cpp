@@ -150,7 +150,7 @@ int render (const Arguments& args)
             return fail ("cannot read the state file " + args.stateIn.getFullPathName());
         if (! hosting::isPluginState (state))
             return fail (args.stateIn.getFullPathName() + " is not a state of " + loaded->description.name
-                         + " (--state-out writes one)");
+                + " (--state-out writes one)");
         plugin.setStateInformation (state.getData(), (int) state.getSize());
     }
 
@@ -163,7 +163,7 @@ int render (const Arguments& args)
             return fail ("--set takes NAME=VALUE, not " + setting);
         juce::String warning;
         if (! hosting::setParameter (plugin, setting.upToFirstOccurrenceOf ("=", false, false),
-                                     setting.fromFirstOccurrenceOf ("=", false, false), error, &warning))
+                setting.fromFirstOccurrenceOf ("=", false, false), error, &warning))
             return fail (error);
         if (warning.isNotEmpty())
             std::cerr << "zeveru-host: warning: " << warning << "\n";
@@ -252,5 +252,6 @@ int main (int argc, char* argv[])
     if (command == "demo")
         return demo (args);
 
-    return fail ((command.isEmpty() ? juce::String ("no command given") : "unknown command " + command) + "\n\n" + usage);
+    return fail (
+        (command.isEmpty() ? juce::String ("no command given") : "unknown command " + command) + "\n\n" + usage);
 }

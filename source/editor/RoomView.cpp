@@ -35,8 +35,8 @@ void RoomAudioProcessorEditor::RoomView::paint (juce::Graphics& g)
         g.setColour (p.track.withAlpha ((juce::uint8) 0xCC));
         g.drawLine (f.x (t), 28.0f, f.x (t), f.axisY, 1.0f);
         g.setColour (p.textMuted);
-        family::compat::drawText (g,
-            secondsText (t), (int) f.x (t) - 24, (int) f.axisY + 2, 48, 12, juce::Justification::centred, false);
+        family::compat::drawText (
+            g, secondsText (t), (int) f.x (t) - 24, (int) f.axisY + 2, 48, 12, juce::Justification::centred, false);
     }
 
     // Tail bars, jittered the same way on every paint.
@@ -109,7 +109,8 @@ void RoomAudioProcessorEditor::RoomView::paint (juce::Graphics& g)
         g.setColour (p.alert.withAlpha ((juce::uint8) 0xD9));
         g.drawLine (markerX, 42.0f, markerX, f.axisY, 1.1f);
         g.setFont (familyFont (10.5f, false).withExtraKerningFactor (0.08f));
-        family::compat::drawText (g, f.roomFile ? "CUT" : "-60 DB", (int) markerX - 30, 29, 60, 12, juce::Justification::centred, false);
+        family::compat::drawText (
+            g, f.roomFile ? "CUT" : "-60 DB", (int) markerX - 30, 29, 60, 12, juce::Justification::centred, false);
     }
 
     g.setColour (p.accent);
@@ -167,8 +168,8 @@ void RoomAudioProcessorEditor::RoomView::paint (juce::Graphics& g)
         const float trackWidth = f.width - 116.0f;
         g.setColour (p.textMuted);
         g.setFont (familyFont (11.5f, true));
-        family::compat::drawText (g,
-            band.label, juce::Rectangle<float> (0.0f, y, 46.0f, 16.0f), juce::Justification::centredLeft, false);
+        family::compat::drawText (
+            g, band.label, juce::Rectangle<float> (0.0f, y, 46.0f, 16.0f), juce::Justification::centredLeft, false);
         g.setColour (p.track);
         g.fillRoundedRectangle (46.0f, y + 5.0f, trackWidth, 6.0f, 3.0f);
         g.setColour (p.accent);

@@ -158,7 +158,8 @@ void RoomAudioProcessorEditor::SendEqSwitch::paint (juce::Graphics& g)
 
         g.setColour (wordColour);
         g.setFont (familyFont (10.5f, false));
-        family::compat::drawText (g, names[i], juce::Rectangle<float> (xi, h - 15.0f, std::max (cellWidth - 6.0f, 0.0f), 17.0f),
+        family::compat::drawText (g, names[i],
+            juce::Rectangle<float> (xi, h - 15.0f, std::max (cellWidth - 6.0f, 0.0f), 17.0f),
             juce::Justification::centred, false);
     }
 }

@@ -7,42 +7,42 @@ namespace family
 {
 namespace
 {
-    constexpr uint32_t ringMask = IoStage::ringLength - 1;
-    static_assert ((IoStage::ringLength & ringMask) == 0, "the dry rings wrap by masking");
+constexpr uint32_t ringMask = IoStage::ringLength - 1;
+static_assert ((IoStage::ringLength & ringMask) == 0, "the dry rings wrap by masking");
 
-    constexpr float unityTolerance = 1.0e-6f;
-    constexpr double silentPower = 1.0e-7;
-    constexpr float matchLimitDb = 24.0f;
+constexpr float unityTolerance = 1.0e-6f;
+constexpr double silentPower = 1.0e-7;
+constexpr float matchLimitDb = 24.0f;
 
-    /** A host may hand over NaN or an infinity (a corrupt automation lane): such a value plays
-        as an absent parameter would. The framework keeps finite values within their range. */
-    float readParameter (const std::atomic<float>* value, float absentValue) noexcept
+/** A host may hand over NaN or an infinity (a corrupt automation lane): such a value plays
+    as an absent parameter would. The framework keeps finite values within their range. */
+float readParameter (const std::atomic<float>* value, float absentValue) noexcept
+{
+    const float v = value != nullptr ? value->load (std::memory_order_relaxed) : absentValue;
+    return std::isfinite (v) ? v : absentValue;
+}
+
+/** Lock-free max for a value another thread may take (exchange with 0) at any moment. */
+void mergeMax (std::atomic<float>& target, float value) noexcept
+{
+    auto current = target.load (std::memory_order_relaxed);
+    while (value > current && ! target.compare_exchange_weak (current, value, std::memory_order_relaxed))
     {
-        const float v = value != nullptr ? value->load (std::memory_order_relaxed) : absentValue;
-        return std::isfinite (v) ? v : absentValue;
     }
+}
 
-    /** Lock-free max for a value another thread may take (exchange with 0) at any moment. */
-    void mergeMax (std::atomic<float>& target, float value) noexcept
-    {
-        auto current = target.load (std::memory_order_relaxed);
-        while (value > current && ! target.compare_exchange_weak (current, value, std::memory_order_relaxed))
-        {
-        }
-    }
+/** The over rule: above full scale, or the third sample in a row sitting flat at full scale. */
+bool isOver (float magnitude, int& fullScaleRun) noexcept
+{
+    if (magnitude > 1.0f)
+        return true;
 
-    /** The over rule: above full scale, or the third sample in a row sitting flat at full scale. */
-    bool isOver (float magnitude, int& fullScaleRun) noexcept
-    {
-        if (magnitude > 1.0f)
-            return true;
+    if (magnitude >= 0.9995f)
+        return fullScaleRun++ >= 2;
 
-        if (magnitude >= 0.9995f)
-            return fullScaleRun++ >= 2;
-
-        fullScaleRun = 0;
-        return false;
-    }
+    fullScaleRun = 0;
+    return false;
+}
 } // namespace
 
 //==============================================================================
@@ -58,7 +58,7 @@ TruePeak::TruePeak()
         const double x = (n - 63) * 0.25 * juce::MathConstants<double>::pi;
         const double sinc = n == 63 ? 1.0 : std::sin (x) / x;
         const double window = 0.42 - 0.5 * std::cos (2.0 * juce::MathConstants<double>::pi * n / 126.0)
-                              + 0.08 * std::cos (4.0 * juce::MathConstants<double>::pi * n / 126.0);
+            + 0.08 * std::cos (4.0 * juce::MathConstants<double>::pi * n / 126.0);
         h[(size_t) n] = sinc * window;
     }
 
@@ -179,10 +179,8 @@ IoStage::IoStage()
         ring.assign ((size_t) ringLength, 0.0f);
 }
 
-void IoStage::bindParameters (const std::atomic<float>* inGain,
-                              const std::atomic<float>* outGain,
-                              const std::atomic<float>* gainMatch,
-                              const std::atomic<float>* bypass) noexcept
+void IoStage::bindParameters (const std::atomic<float>* inGain, const std::atomic<float>* outGain,
+    const std::atomic<float>* gainMatch, const std::atomic<float>* bypass) noexcept
 {
     inGainValue = inGain;
     outGainValue = outGain;
@@ -324,8 +322,8 @@ void IoStage::trackMatch (double pIn, double pOut, int numSamples) noexcept
         outPower += a * (pOut - outPower);
     }
 
-    const auto target = std::clamp (static_cast<float> (10.0 * std::log10 (inPower / std::max (outPower, 1.0e-12))),
-                                    -matchLimitDb, matchLimitDb);
+    const auto target = std::clamp (
+        static_cast<float> (10.0 * std::log10 (inPower / std::max (outPower, 1.0e-12))), -matchLimitDb, matchLimitDb);
     const auto b = static_cast<float> (1.0 - std::exp (-4.0 * numSamples / sampleRate)); // 0.25 s
     matchDb += b * (target - matchDb);
 }

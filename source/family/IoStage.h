@@ -65,10 +65,8 @@ public:
     IoStage();
 
     /** Raw parameter values; null means the parameter is absent. */
-    void bindParameters (const std::atomic<float>* inGain,
-                         const std::atomic<float>* outGain,
-                         const std::atomic<float>* gainMatch,
-                         const std::atomic<float>* bypass) noexcept;
+    void bindParameters (const std::atomic<float>* inGain, const std::atomic<float>* outGain,
+        const std::atomic<float>* gainMatch, const std::atomic<float>* bypass) noexcept;
 
     void prepare (double newSampleRate, bool preferTruePeak) noexcept;
 

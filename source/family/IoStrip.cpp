@@ -132,8 +132,8 @@ void IoStrip::paint (juce::Graphics& g)
     {
         g.setColour (palette.text.withAlpha ((juce::uint8) 0xCC));
         g.setFont (familyFont (12.0f, true));
-        family::compat::drawText (g,
-            matchText (host.ioStage().shownMatchDb.load()), matchReadout, juce::Justification::centredLeft, true);
+        family::compat::drawText (
+            g, matchText (host.ioStage().shownMatchDb.load()), matchReadout, juce::Justification::centredLeft, true);
     }
 }
 

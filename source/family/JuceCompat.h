@@ -88,8 +88,10 @@ inline std::unique_ptr<juce::AudioFormatWriter> createWriter (juce::AudioFormat&
 {
 #if JUCE_MAJOR_VERSION >= 8
     return format.createWriterFor (stream,
-        juce::AudioFormatWriterOptions {}.withSampleRate (sampleRate).withNumChannels (channels).withBitsPerSample (
-            bitsPerSample));
+        juce::AudioFormatWriterOptions {}
+            .withSampleRate (sampleRate)
+            .withNumChannels (channels)
+            .withBitsPerSample (bitsPerSample));
 #else
     std::unique_ptr<juce::AudioFormatWriter> writer (
         format.createWriterFor (stream.get(), sampleRate, (unsigned int) channels, bitsPerSample, {}, 0));

@@ -148,7 +148,8 @@ void LevelMeter::paint (juce::Graphics& g)
     const bool truePeak = host.ioStage().truePeakOn.load();
     g.setColour (truePeak ? p.accent : p.textMuted);
     g.setFont (kerned (9.5f, 0.08f));
-    family::compat::drawText (g, truePeak ? "true pk" : "peak", x0 - 12, top + 14, 43, 12, juce::Justification::centred, false);
+    family::compat::drawText (
+        g, truePeak ? "true pk" : "peak", x0 - 12, top + 14, 43, 12, juce::Justification::centred, false);
 
     g.setColour (clipTicks > 0 ? p.alert : p.text.withAlpha ((juce::uint8) 0xD9));
     g.setFont (familyFont (11.5f, true));

@@ -3,23 +3,23 @@
 #include "family/JuceCompat.h"
 
 #if ZEVERU_HAS_FALLBACK_FONT
-    #include "ZeveruFonts.h"
+#include "ZeveruFonts.h"
 #endif
 
 FamilyPalette FamilyPalette::light()
 {
     return { juce::Colour (0xFFF8F4EC), juce::Colour (0xFFEEE9DF), juce::Colour (0xFFFDFBF6), juce::Colour (0x00000000),
-             juce::Colour (0xFF26231E), juce::Colour (0xFF8F897E), juce::Colour (0xFFE6E0D4), juce::Colour (0xFFEF7D2D),
-             juce::Colour (0xFFD8444F), juce::Colour (0xFFFFFFFF), juce::Colour (0xFFFFFFFF), juce::Colour (0xFFEDE8DE),
-             juce::Colour (0xFFFFFFFF), juce::Colour (0xFF5F9A48), 1.0f };
+        juce::Colour (0xFF26231E), juce::Colour (0xFF8F897E), juce::Colour (0xFFE6E0D4), juce::Colour (0xFFEF7D2D),
+        juce::Colour (0xFFD8444F), juce::Colour (0xFFFFFFFF), juce::Colour (0xFFFFFFFF), juce::Colour (0xFFEDE8DE),
+        juce::Colour (0xFFFFFFFF), juce::Colour (0xFF5F9A48), 1.0f };
 }
 
 FamilyPalette FamilyPalette::dark()
 {
     return { juce::Colour (0xFF1F1D1A), juce::Colour (0xFF151412), juce::Colour (0xFF2A2724), juce::Colour (0x0FFFFFFF),
-             juce::Colour (0xFFEFECE6), juce::Colour (0xFF958E83), juce::Colour (0xFF3B3833), juce::Colour (0xFFFF9447),
-             juce::Colour (0xFFFF6B7A), juce::Colour (0xFF1F1005), juce::Colour (0xFFF2F3F5), juce::Colour (0xFF1B1A17),
-             juce::Colour (0xFF403C36), juce::Colour (0xFF86C065), 3.2f };
+        juce::Colour (0xFFEFECE6), juce::Colour (0xFF958E83), juce::Colour (0xFF3B3833), juce::Colour (0xFFFF9447),
+        juce::Colour (0xFFFF6B7A), juce::Colour (0xFF1F1005), juce::Colour (0xFFF2F3F5), juce::Colour (0xFF1B1A17),
+        juce::Colour (0xFF403C36), juce::Colour (0xFF86C065), 3.2f };
 }
 
 FamilyLookAndFeel::FamilyLookAndFeel()
@@ -63,10 +63,10 @@ bool systemHasHelveticaNeue()
 #if ZEVERU_HAS_FALLBACK_FONT
 juce::Typeface::Ptr fallbackTypeface (bool light)
 {
-    static const auto lightFace = juce::Typeface::createSystemTypefaceFor (ZeveruFonts::InterLight_otf,
-                                                                          (size_t) ZeveruFonts::InterLight_otfSize);
-    static const auto regularFace = juce::Typeface::createSystemTypefaceFor (ZeveruFonts::InterRegular_otf,
-                                                                            (size_t) ZeveruFonts::InterRegular_otfSize);
+    static const auto lightFace = juce::Typeface::createSystemTypefaceFor (
+        ZeveruFonts::InterLight_otf, (size_t) ZeveruFonts::InterLight_otfSize);
+    static const auto regularFace = juce::Typeface::createSystemTypefaceFor (
+        ZeveruFonts::InterRegular_otf, (size_t) ZeveruFonts::InterRegular_otfSize);
     return light ? lightFace : regularFace;
 }
 #endif
@@ -94,7 +94,7 @@ void drawCaption (juce::Graphics& g, const FamilyLookAndFeel& lnf, const juce::S
 juce::Rectangle<float> insetArea (const juce::Component& component)
 {
     return { 1.0f, 1.0f, (float) std::max (0, component.getWidth() - 2),
-             (float) std::max (0, component.getHeight() - 2) };
+        (float) std::max (0, component.getHeight() - 2) };
 }
 
 juce::Colour shadowColour (const FamilyPalette& palette, float base, float cap)

@@ -38,8 +38,14 @@ HelpCache& helpCache()
 }
 } // namespace
 
-juce::PropertiesFile::Options helpSettingsOptions() { return sharedOptions(); }
-juce::PropertiesFile::Options meterSettingsOptions() { return sharedOptions(); }
+juce::PropertiesFile::Options helpSettingsOptions()
+{
+    return sharedOptions();
+}
+juce::PropertiesFile::Options meterSettingsOptions()
+{
+    return sharedOptions();
+}
 
 juce::File settingsFile (const juce::PropertiesFile::Options& options)
 {
@@ -48,9 +54,9 @@ juce::File settingsFile (const juce::PropertiesFile::Options& options)
 #else
     // JUCE would put the folder straight into the home folder; the desktop convention is XDG's.
     const auto xdg = juce::SystemStats::getEnvironmentVariable ("XDG_CONFIG_HOME", {});
-    const auto root = juce::File::isAbsolutePath (xdg) ? juce::File (xdg)
-                                                       : juce::File::getSpecialLocation (juce::File::userHomeDirectory)
-                                                             .getChildFile (".config");
+    const auto root = juce::File::isAbsolutePath (xdg)
+        ? juce::File (xdg)
+        : juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile (".config");
     return root.getChildFile (options.folderName)
         .getChildFile (options.applicationName)
         .withFileExtension (options.filenameSuffix);
@@ -108,7 +114,8 @@ void storeScale (double scale)
 } // namespace family
 
 //==============================================================================
-ThemeState::ThemeState (juce::ValueTree& stateTree) : tree (stateTree)
+ThemeState::ThemeState (juce::ValueTree& stateTree)
+    : tree (stateTree)
 {
     // New projects start in the theme last chosen anywhere; before the shared file knew the
     // theme, the family kept it in a file of its own.
@@ -152,6 +159,6 @@ void ThemeState::toggle()
 void ThemeState::followTree()
 {
     projectTheme = ! tree.hasProperty (family::darkModeKey) ? none
-                 : (bool) tree.getProperty (family::darkModeKey) ? dark
-                                                                 : light;
+        : (bool) tree.getProperty (family::darkModeKey)     ? dark
+                                                            : light;
 }

@@ -60,6 +60,11 @@ public:
     std::atomic<bool> fallbackDark { false };
 
 private:
-    enum ProjectTheme { none, light, dark };
+    enum ProjectTheme
+    {
+        none,
+        light,
+        dark
+    };
     std::atomic<ProjectTheme> projectTheme { none }; // the tree's "darkMode", as last written or restored
 };

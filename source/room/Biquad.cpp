@@ -52,7 +52,7 @@ SendEqStages makeSendEq (double sampleRate)
     // turns unstable; keep every corner below 0.45 of the rate, as the tail's damping does.
     const auto belowNyquist = [sampleRate] (float hz) { return std::min (hz, 0.45f * (float) sampleRate); };
     return { makeHighPass (belowNyquist (150.0f), sampleRate), makeLowPass (belowNyquist (5500.0f), sampleRate),
-             makeDip (belowNyquist (800.0f), sampleRate) };
+        makeDip (belowNyquist (800.0f), sampleRate) };
 }
 
 namespace
@@ -85,14 +85,16 @@ Biquad fromDouble (double b0, double b1, double b2, double a0, double a1, double
 Biquad makeLowShelf (double cornerHz, double gainDb, double sampleRate)
 {
     const auto [A, c, k] = shelfTerms (cornerHz, gainDb, sampleRate);
-    return fromDouble (A * ((A + 1) - (A - 1) * c + k), 2 * A * ((A - 1) - (A + 1) * c), A * ((A + 1) - (A - 1) * c - k),
-                       (A + 1) + (A - 1) * c + k, -2 * ((A - 1) + (A + 1) * c), (A + 1) + (A - 1) * c - k);
+    return fromDouble (A * ((A + 1) - (A - 1) * c + k), 2 * A * ((A - 1) - (A + 1) * c),
+        A * ((A + 1) - (A - 1) * c - k), (A + 1) + (A - 1) * c + k, -2 * ((A - 1) + (A + 1) * c),
+        (A + 1) + (A - 1) * c - k);
 }
 
 Biquad makeHighShelf (double cornerHz, double gainDb, double sampleRate)
 {
     const auto [A, c, k] = shelfTerms (cornerHz, gainDb, sampleRate);
-    return fromDouble (A * ((A + 1) + (A - 1) * c + k), -2 * A * ((A - 1) + (A + 1) * c), A * ((A + 1) + (A - 1) * c - k),
-                       (A + 1) - (A - 1) * c + k, 2 * ((A - 1) - (A + 1) * c), (A + 1) - (A - 1) * c - k);
+    return fromDouble (A * ((A + 1) + (A - 1) * c + k), -2 * A * ((A - 1) + (A + 1) * c),
+        A * ((A + 1) + (A - 1) * c - k), (A + 1) - (A - 1) * c + k, 2 * ((A - 1) - (A + 1) * c),
+        (A + 1) - (A - 1) * c - k);
 }
 } // namespace room

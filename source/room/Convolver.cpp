@@ -29,7 +29,9 @@ struct Convolver::Layout
     std::vector<Shape> shapes;
     std::vector<std::unique_ptr<RealFft>> ffts; // twice each partition size
 
-    explicit Layout (double rate) : sampleRate (rate), maxLength ((int) std::ceil (maxResponseSeconds * rate))
+    explicit Layout (double rate)
+        : sampleRate (rate)
+        , maxLength ((int) std::ceil (maxResponseSeconds * rate))
     {
         // Level i starts at twice its partition size, where level i - 1 (four times smaller) ends.
         for (int i = 0; i < numLevels; ++i)
@@ -88,8 +90,8 @@ void normalise (juce::AudioBuffer<float>& response)
         response.applyGain (0.125f / std::sqrt (energy));
 }
 
-std::unique_ptr<Convolver::Response> prepareResponse (const Convolver::Layout& layout, const juce::AudioBuffer<float>& samples,
-                                                      double sampleRate)
+std::unique_ptr<Convolver::Response> prepareResponse (
+    const Convolver::Layout& layout, const juce::AudioBuffer<float>& samples, double sampleRate)
 {
     auto h = resampled (samples, sampleRate, layout.sampleRate);
     normalise (h);
@@ -134,7 +136,7 @@ std::unique_ptr<Convolver::Response> prepareResponse (const Convolver::Layout& l
 
 /** acc += x * h, bin by bin, on split spectra. */
 void multiplyAdd (float* __restrict accRe, float* __restrict accIm, const float* __restrict xRe,
-                  const float* __restrict xIm, const float* __restrict hRe, const float* __restrict hIm, int bins) noexcept
+    const float* __restrict xIm, const float* __restrict hRe, const float* __restrict hIm, int bins) noexcept
 {
     for (int k = 0; k < bins; ++k)
     {
@@ -302,8 +304,8 @@ void Convolver::loaderLoop()
     for (;;)
     {
         // Woken by a request, and now and then to free what the audio thread has played out.
-        requestReady.wait_for (lock, std::chrono::milliseconds (100),
-                               [this] { return quitting || (request && layout != nullptr); });
+        requestReady.wait_for (
+            lock, std::chrono::milliseconds (100), [this] { return quitting || (request && layout != nullptr); });
         delete retired.exchange (nullptr);
         if (quitting)
             return;
@@ -408,8 +410,8 @@ void Convolver::runLevel (Level& level, int64_t time) noexcept
             {
                 const int slot = (level.newest - p + level.capacity) % level.capacity;
                 multiplyAdd (sumRe, sumIm, level.inputRe[(size_t) ch].get() + slot * bins,
-                             level.inputIm[(size_t) ch].get() + slot * bins, parts.re.get() + p * bins,
-                             parts.im.get() + p * bins, bins);
+                    level.inputIm[(size_t) ch].get() + slot * bins, parts.re.get() + p * bins,
+                    parts.im.get() + p * bins, bins);
             }
             return;
         }

@@ -9,7 +9,7 @@ namespace room
 namespace
 {
 constexpr float diffuserMs[2][Diffusers::maxStages] { { 4.7f, 7.9f, 11.3f, 16.7f, 23.1f, 29.9f },
-                                                      { 5.1f, 8.6f, 12.1f, 17.9f, 24.7f, 31.9f } };
+    { 5.1f, 8.6f, 12.1f, 17.9f, 24.7f, 31.9f } };
 } // namespace
 
 void Diffusers::prepare (double sampleRate)

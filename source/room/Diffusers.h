@@ -36,7 +36,10 @@ public:
             }
     }
 
-    int length (int channel, int stage) const noexcept { return chains[(std::size_t) channel].length[(std::size_t) stage]; }
+    int length (int channel, int stage) const noexcept
+    {
+        return chains[(std::size_t) channel].length[(std::size_t) stage];
+    }
     int memoryLength() const noexcept { return (int) chains[0].memory[0].size(); }
 
 private:

@@ -4,17 +4,17 @@
     processors with AVX2 and FMA, which do eight lanes at once and a multiply-add in one step. The
     choice is made once, at run time. Elsewhere only the baseline is built. */
 #if (defined(__x86_64__) || defined(__i386__)) && (defined(__GNUC__) || defined(__clang__))
-    #define ZEVERU_WIDE_PATH 1
-    #define ZEVERU_WIDE_TARGET __attribute__ ((target ("avx2,fma")))
+#define ZEVERU_WIDE_PATH 1
+#define ZEVERU_WIDE_TARGET __attribute__ ((target ("avx2,fma")))
 #else
-    #define ZEVERU_WIDE_PATH 0
-    #define ZEVERU_WIDE_TARGET
+#define ZEVERU_WIDE_PATH 0
+#define ZEVERU_WIDE_TARGET
 #endif
 
 #if defined(__GNUC__) || defined(__clang__)
-    #define ZEVERU_ALWAYS_INLINE [[gnu::always_inline]] inline
+#define ZEVERU_ALWAYS_INLINE [[gnu::always_inline]] inline
 #else
-    #define ZEVERU_ALWAYS_INLINE __forceinline
+#define ZEVERU_ALWAYS_INLINE __forceinline
 #endif
 
 namespace room
@@ -25,8 +25,7 @@ bool& wideVectors() noexcept;
 
 /** a b + c: fused in the wide build, where that is one instruction; plain in the baseline, where a
     fused one would be a library call. */
-template <bool fused>
-ZEVERU_ALWAYS_INLINE float multiplyAdd (float a, float b, float c) noexcept
+template<bool fused> ZEVERU_ALWAYS_INLINE float multiplyAdd (float a, float b, float c) noexcept
 {
 #if ZEVERU_WIDE_PATH
     if constexpr (fused)

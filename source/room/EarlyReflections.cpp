@@ -26,7 +26,8 @@ void EarlyReflections::prepare (double sr)
         taps[(size_t) k] = &earlyTaps (k);
         mostTaps = std::max (mostTaps, earlyTaps (k).size());
         // The latest reflection at the largest size factor, 1.9.
-        reachSamples = std::max (reachSamples, (int) std::ceil ((double) spec (k).earlyWindowMs * 0.001 * 1.9 * sr) + 8);
+        reachSamples
+            = std::max (reachSamples, (int) std::ceil ((double) spec (k).earlyWindowMs * 0.001 * 1.9 * sr) + 8);
     }
 
     // A chunk longer than the reach, so that writing a whole chunk before reading it loses nothing.
@@ -69,7 +70,7 @@ namespace
     that rounding keeps the engine sample for sample with the plain version. */
 struct TapRead
 {
-    int olderAge;    // samples behind the write position
+    int olderAge; // samples behind the write position
     float newWeight; // 0..1
 };
 
@@ -88,7 +89,11 @@ inline int roundingRunEnd (double x, int n, int reach) noexcept
 {
     // Rounding of values that are never negative, by conversion: without SSE4.1 std::ceil and
     // std::floor are library calls, and this runs for every tap of every chunk.
-    const auto ceilOf = [] (double v) { const auto i = (int) v; return (double) (i + ((double) i < v ? 1 : 0)); };
+    const auto ceilOf = [] (double v)
+    {
+        const auto i = (int) v;
+        return (double) (i + ((double) i < v ? 1 : 0));
+    };
     const auto floorOf = [] (double v) { return (double) (int) v; };
 
     // For v >= 1: the power of two that ends v's binade, read off its exponent bits.
@@ -108,12 +113,12 @@ inline int roundingRunEnd (double x, int n, int reach) noexcept
     if (magnitude < 1.0)
         return n + 1;
     return std::min ({ after (floorOf (magnitude - binadeEnd (magnitude) / 2.0) + 1.0), // |x| leaves its binade
-                       after (ceilOf (binadeEnd (pos) - pos)),                         // x + reach enters the next
-                       after (ceilOf (magnitude)) });                                  // x reaches zero
+        after (ceilOf (binadeEnd (pos) - pos)), // x + reach enters the next
+        after (ceilOf (magnitude)) }); // x reaches zero
 }
 } // namespace
 
-template <bool fused>
+template<bool fused>
 void EarlyReflections::sumChunkWith (int space, const float* sizes, int length, float* const out[2]) noexcept
 {
     for (int c = 0; c < 2; ++c)
@@ -127,7 +132,8 @@ void EarlyReflections::sumChunkWith (int space, const float* sizes, int length, 
     const bool steadySize = std::all_of (sizes, sizes + length, [s = sizes[0]] (float v) { return v == s; });
     const int writeWrapsAt = earlyBufferLength - firstWrite; // the first sample whose write index is 0 again
 
-    const auto writeAt = [&] (int n) { return firstWrite + n < earlyBufferLength ? firstWrite + n : firstWrite + n - earlyBufferLength; };
+    const auto writeAt = [&] (int n)
+    { return firstWrite + n < earlyBufferLength ? firstWrite + n : firstWrite + n - earlyBufferLength; };
 
     struct
     {
@@ -234,7 +240,8 @@ void EarlyReflections::sumChunkWith (int space, const float* sizes, int length, 
                 if constexpr (fused)
                 {
                     const float newer = weight[n] * tap.gain, older = (1.0f - weight[n]) * tap.gain;
-                    sum[n] = multiplyAdd<fused> (older, ring[index[n]], multiplyAdd<fused> (newer, ring[index[n] + 1], sum[n]));
+                    sum[n] = multiplyAdd<fused> (
+                        older, ring[index[n]], multiplyAdd<fused> (newer, ring[index[n] + 1], sum[n]));
                 }
                 else
                 {
@@ -258,11 +265,10 @@ void EarlyReflections::sumChunkBaseline (int space, const float* sizes, int leng
     sumChunkWith<false> (space, sizes, length, out);
 }
 
-ZEVERU_WIDE_TARGET void EarlyReflections::sumChunkWide (int space, const float* sizes, int length, float* const out[2]) noexcept
+ZEVERU_WIDE_TARGET void EarlyReflections::sumChunkWide (
+    int space, const float* sizes, int length, float* const out[2]) noexcept
 {
     sumChunkWith<true> (space, sizes, length, out);
 }
-
-
 
 } // namespace room

@@ -77,10 +77,12 @@ private:
         }
     };
 
-    template <bool fused>
-    ZEVERU_ALWAYS_INLINE void sumChunkWith (int space, const float* sizeFactors, int length, float* const out[2]) noexcept;
+    template<bool fused>
+    ZEVERU_ALWAYS_INLINE void sumChunkWith (
+        int space, const float* sizeFactors, int length, float* const out[2]) noexcept;
     void sumChunkBaseline (int space, const float* sizeFactors, int length, float* const out[2]) noexcept;
-    ZEVERU_WIDE_TARGET void sumChunkWide (int space, const float* sizeFactors, int length, float* const out[2]) noexcept;
+    ZEVERU_WIDE_TARGET void sumChunkWide (
+        int space, const float* sizeFactors, int length, float* const out[2]) noexcept;
 
     double sampleRate = 0;
     bool wide = false;
@@ -90,7 +92,7 @@ private:
     float bandState[2][3] {};
     float coef4k = 0, coef2k = 0;
     int reachWrite = 0; // position on a ring of the reach's length, where the taps' delays count from
-    int ringWrite = 0;  // where that sample sits in the longer rings
+    int ringWrite = 0; // where that sample sits in the longer rings
     int chunkWrite = 0, chunkRingWrite = 0;
 
     /** Where a tap's read stood at the end of the last chunk: its delay, the older neighbour's

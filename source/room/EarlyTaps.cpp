@@ -33,7 +33,8 @@ std::vector<Tap> candidates (const Spec& s, const Point& source, const Point& li
                     for (int py = 0; py <= 1; ++py)
                         for (int pz = 0; pz <= 1; ++pz)
                         {
-                            const int nx = std::abs (2 * i - px), ny = std::abs (2 * j - py), nz = std::abs (2 * k - pz);
+                            const int nx = std::abs (2 * i - px), ny = std::abs (2 * j - py),
+                                      nz = std::abs (2 * k - pz);
                             const int bounces = nx + ny + nz;
                             if (bounces == 0)
                                 continue; // the direct sound is the dry signal's business
@@ -49,8 +50,9 @@ std::vector<Tap> candidates (const Spec& s, const Point& source, const Point& li
                             if (time > timeLimit)
                                 continue;
 
-                            const float gain = std::pow (s.reflectWidth, (float) nx) * std::pow (s.reflectDepth, (float) ny)
-                                               * std::pow (s.reflectHeight, (float) nz) / std::max (distance, 1.0f);
+                            const float gain = std::pow (s.reflectWidth, (float) nx)
+                                * std::pow (s.reflectDepth, (float) ny) * std::pow (s.reflectHeight, (float) nz)
+                                / std::max (distance, 1.0f);
                             result.push_back ({ time, gain, path, bounces });
                         }
     return result;
@@ -84,9 +86,9 @@ std::vector<Tap> makeEarlyTaps (int space)
     const float sourceZ = std::min (0.55f * s.height, 1.5f);
     const float listenerZ = std::min (0.6f * s.height, 1.6f);
     const Point sources[] { { 0.28f * s.width, 0.5f * s.depth - 0.5f, sourceZ },
-                            { 0.28f * s.width, 0.5f * s.depth + 0.5f, sourceZ } };
+        { 0.28f * s.width, 0.5f * s.depth + 0.5f, sourceZ } };
     const Point listeners[] { { 0.66f * s.width, 0.46f * s.depth - 0.12f, listenerZ },
-                              { 0.66f * s.width, 0.46f * s.depth + 0.12f, listenerZ } };
+        { 0.66f * s.width, 0.46f * s.depth + 0.12f, listenerZ } };
 
     std::vector<Tap> taps;
     for (int source = 0; source < 2; ++source)

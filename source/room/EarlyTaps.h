@@ -9,8 +9,8 @@ struct Tap
 {
     float time; // seconds at size factor 1: path length / 343 m/s
     float gain; // linear, after the per-output normalisation
-    int path;   // bit 0: output (0 left, 1 right); bit 1: input (0 left, 1 right)
-    int order;  // bounces on the way, 1 or more
+    int path; // bit 0: output (0 left, 1 right); bit 1: input (0 left, 1 right)
+    int order; // bounces on the way, 1 or more
 };
 
 /** The early reflections of a space (clamped to 0..3) from an image-source model of its shoebox:

@@ -74,7 +74,7 @@ private:
     int activeSpace = 0;
     const Spec* playing = &spec (0); // activeSpace's record
     int requestedSpace = 0;
-    float spaceFade = 1;   // the crossfade's gain, 0..1
+    float spaceFade = 1; // the crossfade's gain, 0..1
     int sampleCounter = 0; // samples since the last control-rate update
     bool startAtControls = true; // until the first block after a preparation
     Smoothed smoothed;

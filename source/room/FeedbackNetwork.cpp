@@ -137,9 +137,9 @@ void FeedbackNetwork::splitDelays (int space, float s) noexcept
     splitSpace = space;
 }
 
-template <bool fused>
-void FeedbackNetwork::processWith (const float in[2], int space, float s, float depth,
-                                                        const float* swings, float& left, float& right) noexcept
+template<bool fused>
+void FeedbackNetwork::processWith (
+    const float in[2], int space, float s, float depth, const float* swings, float& left, float& right) noexcept
 {
     if (s != splitSize || space != splitSpace)
         splitDelays (space, s);
@@ -156,7 +156,7 @@ void FeedbackNetwork::processWith (const float in[2], int space, float s, float 
         // sample whole + ceil(t) back.
         const int whole = delayWhole[i];
         const float t = std::max (multiplyAdd<fused> (swings[i] * depthShare[(size_t) i], depth, delayFraction[i]),
-                                  shortestDelaySamples - (float) whole);
+            shortestDelaySamples - (float) whole);
         const int truncated = (int) t;
         const int up = truncated + ((float) truncated < t ? 1 : 0);
         frac[i] = (float) up - t;
@@ -183,7 +183,8 @@ void FeedbackNetwork::processWith (const float in[2], int space, float s, float 
         const float w = c + v;
         const float a = w + v + 0.5f * (x2[i] - x0[i]);
         const float b = w + a;
-        y[i] = multiplyAdd<fused> (multiplyAdd<fused> (multiplyAdd<fused> (a, frac[i], -b), frac[i], c), frac[i], x0[i]);
+        y[i]
+            = multiplyAdd<fused> (multiplyAdd<fused> (multiplyAdd<fused> (a, frac[i], -b), frac[i], c), frac[i], x0[i]);
     }
 
     alignas (16) float held[numLines];
@@ -236,8 +237,8 @@ void FeedbackNetwork::processWith (const float in[2], int space, float s, float 
         writeIndex = 0;
 }
 
-void FeedbackNetwork::process (const float in[2], int space, float s, float depth, const float* swings,
-                               float& left, float& right) noexcept
+void FeedbackNetwork::process (
+    const float in[2], int space, float s, float depth, const float* swings, float& left, float& right) noexcept
 {
     if (wide)
         processWide (in, space, s, depth, swings, left, right);
@@ -245,17 +246,16 @@ void FeedbackNetwork::process (const float in[2], int space, float s, float dept
         processBaseline (in, space, s, depth, swings, left, right);
 }
 
-void FeedbackNetwork::processBaseline (const float in[2], int space, float s, float depth, const float* swings,
-                                       float& left, float& right) noexcept
+void FeedbackNetwork::processBaseline (
+    const float in[2], int space, float s, float depth, const float* swings, float& left, float& right) noexcept
 {
     processWith<false> (in, space, s, depth, swings, left, right);
 }
 
-ZEVERU_WIDE_TARGET void FeedbackNetwork::processWide (const float in[2], int space, float s, float depth,
-                                                      const float* swings, float& left, float& right) noexcept
+ZEVERU_WIDE_TARGET void FeedbackNetwork::processWide (
+    const float in[2], int space, float s, float depth, const float* swings, float& left, float& right) noexcept
 {
     processWith<true> (in, space, s, depth, swings, left, right);
 }
-
 
 } // namespace room

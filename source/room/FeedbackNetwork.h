@@ -15,8 +15,7 @@ namespace detail
 {
 /** One butterfly stage of the fast Walsh-Hadamard transform, out of place and with its span
     known while compiling, so that it unrolls into vector adds and subtracts. */
-template <int half>
-inline void hadamardStage (const float* x, float* y) noexcept
+template<int half> inline void hadamardStage (const float* x, float* y) noexcept
 {
     for (int i = 0; i < 16; i += 2 * half)
         for (int j = i; j < i + half; ++j)
@@ -59,25 +58,28 @@ public:
 
     /** One sample: in[0] feeds the even lines, in[1] the odd ones; swings are the modulation's
         -1..1 per line, depthSamples its full swing. Returns the stereo output. */
-    void process (const float in[2], int space, float sizeFactor, float depthSamples, const float* swings,
-                  float& left, float& right) noexcept;
+    void process (const float in[2], int space, float sizeFactor, float depthSamples, const float* swings, float& left,
+        float& right) noexcept;
 
     int lineLength (int space, int line) const noexcept { return lengths[(std::size_t) space][(std::size_t) line]; }
     int allpassLength (int line) const noexcept { return allpassLengths[line]; }
     int ringLength() const noexcept { return lineRingLength; }
     float lineGain (int line) const noexcept { return gain[(std::size_t) line]; }
-    float lowGain (int line) const noexcept { return gain[(std::size_t) line] * (1.0f + bassBoost[(std::size_t) line]); }
+    float lowGain (int line) const noexcept
+    {
+        return gain[(std::size_t) line] * (1.0f + bassBoost[(std::size_t) line]);
+    }
 
 private:
     void splitDelays (int space, float sizeFactor) noexcept;
 
-    template <bool fused>
-    ZEVERU_ALWAYS_INLINE void processWith (const float in[2], int space, float sizeFactor, float depthSamples, const float* swings,
-                      float& left, float& right) noexcept;
+    template<bool fused>
+    ZEVERU_ALWAYS_INLINE void processWith (const float in[2], int space, float sizeFactor, float depthSamples,
+        const float* swings, float& left, float& right) noexcept;
     void processBaseline (const float in[2], int space, float sizeFactor, float depthSamples, const float* swings,
-                          float& left, float& right) noexcept;
+        float& left, float& right) noexcept;
     ZEVERU_WIDE_TARGET void processWide (const float in[2], int space, float sizeFactor, float depthSamples,
-                                         const float* swings, float& left, float& right) noexcept;
+        const float* swings, float& left, float& right) noexcept;
 
     double sampleRate = 0;
     bool wide = false;

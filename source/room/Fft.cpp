@@ -1,10 +1,10 @@
 #include "room/Fft.h"
 
 #if ZEVERU_USE_FFTW
- #include <fftw3.h>
- #include <mutex>
+#include <fftw3.h>
+#include <mutex>
 #else
- #include <juce_dsp/juce_dsp.h>
+#include <juce_dsp/juce_dsp.h>
 #endif
 
 #include <cstring>
@@ -42,17 +42,19 @@ struct RealFft::Plans
     fftwf_plan forward = nullptr, inverse = nullptr;
 };
 
-RealFft::RealFft (int order) : n (1 << order), plans (std::make_unique<Plans>())
+RealFft::RealFft (int order)
+    : n (1 << order)
+    , plans (std::make_unique<Plans>())
 {
     // Planned on buffers of our own alignment, out of place and without destroying input, so the
     // plans run on any other such buffers without allocating.
     auto input = allocateAligned ((size_t) n);
     auto spectrum = allocateAligned ((size_t) spectrumFloats());
     const std::lock_guard<std::mutex> lock (plannerMutex());
-    plans->forward = fftwf_plan_dft_r2c_1d (n, input.get(), reinterpret_cast<fftwf_complex*> (spectrum.get()),
-                                            FFTW_ESTIMATE | FFTW_PRESERVE_INPUT);
-    plans->inverse = fftwf_plan_dft_c2r_1d (n, reinterpret_cast<fftwf_complex*> (spectrum.get()), input.get(),
-                                            FFTW_ESTIMATE);
+    plans->forward = fftwf_plan_dft_r2c_1d (
+        n, input.get(), reinterpret_cast<fftwf_complex*> (spectrum.get()), FFTW_ESTIMATE | FFTW_PRESERVE_INPUT);
+    plans->inverse
+        = fftwf_plan_dft_c2r_1d (n, reinterpret_cast<fftwf_complex*> (spectrum.get()), input.get(), FFTW_ESTIMATE);
     if (plans->forward == nullptr || plans->inverse == nullptr)
         throw std::bad_alloc();
 }
@@ -93,11 +95,18 @@ AlignedFloats allocateAligned (size_t count)
 
 struct RealFft::Plans
 {
-    explicit Plans (int order) : fft (order) {}
+    explicit Plans (int order)
+        : fft (order)
+    {
+    }
     juce::dsp::FFT fft;
 };
 
-RealFft::RealFft (int order) : n (1 << order), plans (std::make_unique<Plans> (order)) {}
+RealFft::RealFft (int order)
+    : n (1 << order)
+    , plans (std::make_unique<Plans> (order))
+{
+}
 
 RealFft::~RealFft() = default;
 

@@ -13,7 +13,7 @@ class Modulation
 {
 public:
     static constexpr int numLines = 16;
-    static const std::array<float, numLines> rateHz;        // each a multiple of 0.01 Hz
+    static const std::array<float, numLines> rateHz; // each a multiple of 0.01 Hz
     static const std::array<float, numLines> phaseRadians;
 
     /** Every rate is a multiple of 0.01 Hz, so all sixteen sines repeat every 100 s: the clock

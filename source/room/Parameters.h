@@ -44,8 +44,8 @@ struct Parameter
     const char* name;
     ParameterKind kind;
     float start, end, step, skew; // a choice or toggle: its indexes 0, 1, ... in steps of 1
-    float defaultValue;           // in the units of the range; a choice's index, a toggle's 0 or 1
-    const char* label;            // floats only
+    float defaultValue; // in the units of the range; a choice's index, a toggle's 0 or 1
+    const char* label; // floats only
     std::span<const char* const> choices;
 
     constexpr float clamp (float value) const noexcept { return std::clamp (value, start, end); }
@@ -54,7 +54,7 @@ struct Parameter
 namespace detail
 {
 constexpr Parameter floating (const char* id, const char* name, float start, float end, float step, float skew,
-                              float defaultValue, const char* label)
+    float defaultValue, const char* label)
 {
     return { id, name, ParameterKind::floating, start, end, step, skew, defaultValue, label, {} };
 }
@@ -105,7 +105,10 @@ consteval const Parameter& parameter (std::string_view id)
     throw "not a parameter";
 }
 
-consteval float defaultOf (std::string_view id) { return parameter (id).defaultValue; }
+consteval float defaultOf (std::string_view id)
+{
+    return parameter (id).defaultValue;
+}
 } // namespace room
 
 namespace ids = room::ids;

@@ -133,10 +133,13 @@ void RoomPlayer::process (float* left, float* right, int numSamples, const Contr
                 // The right side's drift runs a quarter cycle ahead of the left.
                 auto& line = driftLines[(size_t) ch];
                 line[(size_t) driftWrite] = v;
-                const float d = (std::sin ((float) (juce::MathConstants<double>::twoPi * (0.25 * ch + driftPhase))) + 1.0f) * depth
-                                + predelaySamples;
+                const float d
+                    = (std::sin ((float) (juce::MathConstants<double>::twoPi * (0.25 * ch + driftPhase))) + 1.0f)
+                        * depth
+                    + predelaySamples;
                 const auto whole = (int) d;
-                const auto at = [&] (int back) { return line[(size_t) ((driftWrite - back + lineLength) % lineLength)]; };
+                const auto at
+                    = [&] (int back) { return line[(size_t) ((driftWrite - back + lineLength) % lineLength)]; };
                 const float a = at (whole), b = at (whole + 1);
                 wetScratch.setSample (ch, i, a + (d - (float) whole) * (b - a));
             }

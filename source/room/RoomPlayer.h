@@ -1,8 +1,8 @@
 #pragma once
 
 #include "room/Biquad.h"
-#include "room/Convolver.h"
 #include "room/Controls.h"
+#include "room/Convolver.h"
 #include "room/SendEq.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>

@@ -44,8 +44,8 @@ std::vector<float> roomEnvelope (const std::vector<float>& samples)
     return envelope;
 }
 
-juce::AudioBuffer<float> reshapeRoom (const std::vector<float>& room, double roomSampleRate, float decaySeconds,
-                                      float size, float early)
+juce::AudioBuffer<float> reshapeRoom (
+    const std::vector<float>& room, double roomSampleRate, float decaySeconds, float size, float early)
 {
     const auto roomLength = (long long) room.size();
     if (roomLength == 0)

@@ -17,8 +17,8 @@ std::vector<float> roomEnvelope (const std::vector<float>& samples);
 /** The response the convolution plays, one channel at the room's rate: the room stretched in
     time by the size factor, cut to decaySeconds (with a fade over the last fifth when cut), and
     its first 80 ms set to early / 70 of their level, ramping back over the next 80 ms. */
-juce::AudioBuffer<float> reshapeRoom (const std::vector<float>& room, double roomSampleRate, float decaySeconds,
-                                      float size, float early);
+juce::AudioBuffer<float> reshapeRoom (
+    const std::vector<float>& room, double roomSampleRate, float decaySeconds, float size, float early);
 
 /** How long a room plays at a size: its length stretched by the size factor, within the decay's range. */
 float roomDecaySeconds (size_t roomLength, double roomSampleRate, float size) noexcept;

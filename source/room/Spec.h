@@ -24,26 +24,29 @@ inline constexpr int numSpaces = (int) Space::roomFile; // the algorithmic ones
 inline constexpr int roomFileSpace = (int) Space::roomFile;
 static_assert (spaceNames.size() == roomFileSpace + 1, "one name for every space");
 
-constexpr const char* nameOf (Space space) { return spaceNames[(std::size_t) space]; }
+constexpr const char* nameOf (Space space)
+{
+    return spaceNames[(std::size_t) space];
+}
 
 /** One algorithmic space: the shoebox its early reflections come from, and the shape of its tail.
     Lengths in metres, times in milliseconds. */
 struct Spec
 {
     const char* name;
-    float width;  // along the axis from the sources to the listener
-    float depth;  // left to right
+    float width; // along the axis from the sources to the listener
+    float depth; // left to right
     float height; // floor to ceiling
     float reflectWidth, reflectDepth, reflectHeight; // amplitude kept per bounce off each pair of surfaces
-    int order;                                       // image index range -order..order on each axis
-    float earlyWindowMs;                             // latest reflection kept, at size factor 1
-    int tapsPerPath;                                 // taps kept for each source/listener pair
+    int order; // image index range -order..order on each axis
+    float earlyWindowMs; // latest reflection kept, at size factor 1
+    int tapsPerPath; // taps kept for each source/listener pair
     float earlyLevel;
     float lineMinMs, lineMaxMs; // the tail's shortest and longest delay line
-    float tailDelayMs;          // how far the tail's input trails the pre-delay
-    int diffusers;              // input allpasses per channel
-    float diffusion;            // their coefficient
-    float modDepth;             // scale of the tail's delay modulation
+    float tailDelayMs; // how far the tail's input trails the pre-delay
+    int diffusers; // input allpasses per channel
+    float diffusion; // their coefficient
+    float modDepth; // scale of the tail's delay modulation
 };
 
 /** The record of a space index, clamped to 0..3: "Room file" (4) reads as "Plate". */

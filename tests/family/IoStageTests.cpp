@@ -26,8 +26,8 @@ struct StageFixture : ::testing::Test
         if (! stage.processInput (block, 0))
             return false;
         for (int ch = 0; ch < block.getNumChannels(); ++ch)
-            juce::FloatVectorOperations::negate (block.getWritePointer (ch), block.getReadPointer (ch),
-                                                 block.getNumSamples());
+            juce::FloatVectorOperations::negate (
+                block.getWritePointer (ch), block.getReadPointer (ch), block.getNumSamples());
         stage.processOutput (block, 0);
         return true;
     }
@@ -59,7 +59,8 @@ juce::AudioBuffer<float> sine (double hz, double rate, int samples, double phase
     juce::AudioBuffer<float> b (2, samples);
     for (int i = 0; i < samples; ++i)
         for (int ch = 0; ch < 2; ++ch)
-            b.setSample (ch, i, amplitude * (float) std::sin (juce::MathConstants<double>::twoPi * hz * i / rate + phase));
+            b.setSample (
+                ch, i, amplitude * (float) std::sin (juce::MathConstants<double>::twoPi * hz * i / rate + phase));
     return b;
 }
 
@@ -72,7 +73,8 @@ struct Reading
 
 Reading take (IoStage::MeterTap& tap)
 {
-    return { { tap.peak[0].exchange (0.0f), tap.peak[1].exchange (0.0f) }, tap.samples.exchange (0), tap.over.exchange (false) };
+    return { { tap.peak[0].exchange (0.0f), tap.peak[1].exchange (0.0f) }, tap.samples.exchange (0),
+        tap.over.exchange (false) };
 }
 } // namespace
 
@@ -176,7 +178,8 @@ TEST_F (StageFixture, ValuesThatArriveWithTheFirstBlockHoldFromItsFirstSample)
 }
 
 // ITU-R BS.1770-4, tables 1 and 2 (48 kHz).
-constexpr double publishedShelf[] { 1.53512485958697, -2.69169618940638, 1.19839281085285, -1.69065929318241, 0.73248077421585 };
+constexpr double publishedShelf[] { 1.53512485958697, -2.69169618940638, 1.19839281085285, -1.69065929318241,
+    0.73248077421585 };
 constexpr double publishedHighPass[] { 1.0, -2.0, 1.0, -1.99004745483398, 0.99007225036621 };
 
 double magnitudeDb (const double* c, double hz, double rate)
@@ -367,18 +370,19 @@ TEST (MeterTap, AReaderOnAnotherThreadLosesNothingAndCountsNothingTwice)
     long samplesSeen = 0;
     double squaresSeen = 0.0;
 
-    std::thread reader ([&]
-    {
-        const auto drain = [&]
+    std::thread reader (
+        [&]
         {
-            peakSeen = std::max (peakSeen, stage.outTap.peak[0].exchange (0.0f));
-            squaresSeen += stage.outTap.sumSquares[1].exchange (0.0f);
-            samplesSeen += stage.outTap.samples.exchange (0);
-        };
-        while (! done.load())
+            const auto drain = [&]
+            {
+                peakSeen = std::max (peakSeen, stage.outTap.peak[0].exchange (0.0f));
+                squaresSeen += stage.outTap.sumSquares[1].exchange (0.0f);
+                samplesSeen += stage.outTap.samples.exchange (0);
+            };
+            while (! done.load())
+                drain();
             drain();
-        drain();
-    });
+        });
 
     juce::AudioBuffer<float> block (2, blockSize);
     for (int k = 1; k <= blocks; ++k)

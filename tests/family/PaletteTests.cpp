@@ -7,15 +7,14 @@ namespace
 std::vector<juce::uint32> columnOf (const FamilyPalette& p)
 {
     return { p.backgroundTop.getARGB(), p.backgroundBottom.getARGB(), p.panel.getARGB(), p.overlay.getARGB(),
-             p.text.getARGB(), p.textMuted.getARGB(), p.track.getARGB(), p.accent.getARGB(), p.alert.getARGB(),
-             p.onAccent.getARGB(), p.thumb.getARGB(), p.well.getARGB(), p.raised.getARGB(), p.leaf.getARGB() };
+        p.text.getARGB(), p.textMuted.getARGB(), p.track.getARGB(), p.accent.getARGB(), p.alert.getARGB(),
+        p.onAccent.getARGB(), p.thumb.getARGB(), p.well.getARGB(), p.raised.getARGB(), p.leaf.getARGB() };
 }
 
-const int familyColourIds[] { juce::Slider::textBoxTextColourId,      juce::Slider::textBoxOutlineColourId,
-                              juce::Slider::textBoxBackgroundColourId, juce::Slider::textBoxHighlightColourId,
-                              juce::Label::textColourId,               juce::TextEditor::textColourId,
-                              juce::TextEditor::backgroundColourId,    juce::TextEditor::highlightColourId,
-                              juce::CaretComponent::caretColourId };
+const int familyColourIds[] { juce::Slider::textBoxTextColourId, juce::Slider::textBoxOutlineColourId,
+    juce::Slider::textBoxBackgroundColourId, juce::Slider::textBoxHighlightColourId, juce::Label::textColourId,
+    juce::TextEditor::textColourId, juce::TextEditor::backgroundColourId, juce::TextEditor::highlightColourId,
+    juce::CaretComponent::caretColourId };
 } // namespace
 
 TEST (Palette, BothColumnsAreTheFamilysColours)
@@ -23,14 +22,14 @@ TEST (Palette, BothColumnsAreTheFamilysColours)
     FamilyLookAndFeel lnf;
     EXPECT_FALSE (lnf.dark);
     EXPECT_EQ (columnOf (lnf.palette),
-               (std::vector<juce::uint32> { 0xFFF8F4EC, 0xFFEEE9DF, 0xFFFDFBF6, 0x00000000, 0xFF26231E, 0xFF8F897E, 0xFFE6E0D4,
-                                            0xFFEF7D2D, 0xFFD8444F, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFEDE8DE, 0xFFFFFFFF, 0xFF5F9A48 }));
+        (std::vector<juce::uint32> { 0xFFF8F4EC, 0xFFEEE9DF, 0xFFFDFBF6, 0x00000000, 0xFF26231E, 0xFF8F897E, 0xFFE6E0D4,
+            0xFFEF7D2D, 0xFFD8444F, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFEDE8DE, 0xFFFFFFFF, 0xFF5F9A48 }));
     EXPECT_EQ (lnf.palette.shadowStrength, 1.0f);
 
     lnf.setDark (true);
     EXPECT_EQ (columnOf (lnf.palette),
-               (std::vector<juce::uint32> { 0xFF1F1D1A, 0xFF151412, 0xFF2A2724, 0x0FFFFFFF, 0xFFEFECE6, 0xFF958E83, 0xFF3B3833,
-                                            0xFFFF9447, 0xFFFF6B7A, 0xFF1F1005, 0xFFF2F3F5, 0xFF1B1A17, 0xFF403C36, 0xFF86C065 }));
+        (std::vector<juce::uint32> { 0xFF1F1D1A, 0xFF151412, 0xFF2A2724, 0x0FFFFFFF, 0xFFEFECE6, 0xFF958E83, 0xFF3B3833,
+            0xFFFF9447, 0xFFFF6B7A, 0xFF1F1005, 0xFFF2F3F5, 0xFF1B1A17, 0xFF403C36, 0xFF86C065 }));
     EXPECT_EQ (lnf.palette.shadowStrength, 3.2f);
     EXPECT_EQ (lnf.findColour (juce::TextEditor::highlightColourId).getARGB(), 0x4CFF9447u);
     EXPECT_EQ (lnf.findColour (juce::Slider::textBoxHighlightColourId).getARGB(), 0x40FF9447u);
@@ -84,7 +83,7 @@ TEST (Fonts, FallBackToTheCompiledInFaceWithALightWeight)
     EXPECT_FALSE (regular.getTypefacePtr()->getStyle().containsIgnoreCase ("Light"));
     EXPECT_FLOAT_EQ (light.getHeight(), 12.0f);
     EXPECT_LT (family::compat::stringWidth (light, "Decay"),
-               family::compat::stringWidth (regular.withHeight (12.0f), "Decay") * 1.01f);
+        family::compat::stringWidth (regular.withHeight (12.0f), "Decay") * 1.01f);
 }
 
 TEST (Caption, StaysInTheTopFourteenPixels)

@@ -140,14 +140,14 @@ INSTANTIATE_TEST_SUITE_P (Clamped, ScaleSetting,
     [] (const auto& row)
     {
         return row.param.first == row.param.second ? std::string ("Within")
-            : row.param.first > 1.0                 ? std::string ("AboveTheLargest")
-                                                     : std::string ("BelowTheSmallest");
+            : row.param.first > 1.0                ? std::string ("AboveTheLargest")
+                                                   : std::string ("BelowTheSmallest");
     });
 
 TEST_F (SettingsFixture, MalformedOrUnwritableFilesGiveDefaultsAndNoCrash)
 {
     shared().getParentDirectory().createDirectory();
-    ASSERT_TRUE (shared().replaceWithText ("<PROPERTIES><VALUE name=\"truePeak\" val=\"1\"") ); // cut short
+    ASSERT_TRUE (shared().replaceWithText ("<PROPERTIES><VALUE name=\"truePeak\" val=\"1\"")); // cut short
     EXPECT_FALSE (family::truePeakPreferred());
     EXPECT_DOUBLE_EQ (family::storedScale(), 1.0);
 

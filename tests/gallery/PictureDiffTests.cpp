@@ -32,7 +32,8 @@ TEST (PictureDiff, PassesTheSamePictureAndTextMovedByPartOfAPixel)
 TEST (PictureDiff, FindsALostLetterOrAMissingWord)
 {
     EXPECT_GT (gallery::comparePictures (caption ("OUT"), caption ("OU")).largestPatch, 4);
-    EXPECT_GT (gallery::comparePictures (caption ("true pk", 0.0f, 0.08f), caption ("true", 0.0f, 0.08f)).largestPatch, 4);
+    EXPECT_GT (
+        gallery::comparePictures (caption ("true pk", 0.0f, 0.08f), caption ("true", 0.0f, 0.08f)).largestPatch, 4);
 }
 
 TEST (PictureDiff, PicturesOfDifferentSizesDoNotAgree)

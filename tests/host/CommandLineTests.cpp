@@ -42,8 +42,8 @@ protected:
         juce::String error;
         ASSERT_TRUE (hosting::writeWav (file ("dry.wav"), dry, 48000.0, error)) << error;
         file ("random.bin").replaceWithText ("VC2!\x12\x34 not a state at all");
-        const auto made = runHost ({ "render", path ("dry.wav"), path ("made.wav"), "--no-tail", "--state-out",
-            path ("good.state") });
+        const auto made = runHost (
+            { "render", path ("dry.wav"), path ("made.wav"), "--no-tail", "--state-out", path ("good.state") });
         ASSERT_EQ (made.exitCode, 0) << made.output;
     }
 
@@ -115,8 +115,8 @@ TEST_F (CommandLine, ChoicesMatchInAnyCase)
     EXPECT_TRUE (file ("case-HALL.wav").hasIdenticalContentTo (file ("case-Hall.wav")));
     EXPECT_FALSE (file ("case-Hall.wav").hasIdenticalContentTo (file ("made.wav"))) << "Hall is not the default Room";
 
-    const auto roomFile = runHost ({ "render", path ("dry.wav"), path ("case-room-file.wav"), "--no-tail", "--set",
-        "Space=room file" });
+    const auto roomFile = runHost (
+        { "render", path ("dry.wav"), path ("case-room-file.wav"), "--no-tail", "--set", "Space=room file" });
     EXPECT_EQ (roomFile.exitCode, 0) << roomFile.output;
 }
 
@@ -129,8 +129,8 @@ TEST_F (CommandLine, AValueOutOfRangeIsClampedWithAWarning)
 
 TEST_F (CommandLine, StateWrittenByStateOutIsReadByStateIn)
 {
-    const auto run = runHost ({ "render", path ("dry.wav"), path ("from-state.wav"), "--no-tail", "--state-in",
-        path ("good.state") });
+    const auto run = runHost (
+        { "render", path ("dry.wav"), path ("from-state.wav"), "--no-tail", "--state-in", path ("good.state") });
     EXPECT_EQ (run.exitCode, 0) << run.output;
     EXPECT_TRUE (file ("from-state.wav").hasIdenticalContentTo (file ("made.wav")));
 }
@@ -163,12 +163,16 @@ TEST_F (CommandLine, ARoomRenderIsTheSameEveryTimeAndEachClickRingsUntilTheNext)
     juce::AudioBuffer<float> wet ((int) reader->numChannels, (int) reader->lengthInSamples);
     reader->read (&wet, 0, wet.getNumSamples(), 0, true, true);
     const auto levelDb = [&] (double from, double to)
-    { return juce::Decibels::gainToDecibels (wet.getRMSLevel (0, (int) (from * rate), (int) ((to - from) * rate)), -200.0f); };
+    {
+        return juce::Decibels::gainToDecibels (
+            wet.getRMSLevel (0, (int) (from * rate), (int) ((to - from) * rate)), -200.0f);
+    };
     for (int k = 0; k < 4; ++k)
     {
         const double click = 4.0 * k;
         ASSERT_GT (levelDb (click + 0.05, click + 0.45), -90.0) << "click " << k << " sounds in the room";
-        EXPECT_GT (levelDb (click + 3.5, click + 3.9), levelDb (click + 0.05, click + 0.45) - 50.0) << "click " << k << ": -60 dB over 6 s is -37 dB at 3.7 s";
+        EXPECT_GT (levelDb (click + 3.5, click + 3.9), levelDb (click + 0.05, click + 0.45) - 50.0)
+            << "click " << k << ": -60 dB over 6 s is -37 dB at 3.7 s";
     }
 }
 

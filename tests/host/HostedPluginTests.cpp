@@ -119,7 +119,7 @@ TEST (HostedPlugin, StateCarriesIntoASecondInstance)
 
     for (auto* name : { "Decay", "Space", "Send EQ", "Output Gain", "Mix" })
         EXPECT_EQ (hosting::findParameter (*second.instance, name)->getCurrentValueAsText(),
-                   hosting::findParameter (*first.instance, name)->getCurrentValueAsText())
+            hosting::findParameter (*first.instance, name)->getCurrentValueAsText())
             << name;
 }
 

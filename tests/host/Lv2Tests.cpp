@@ -13,7 +13,8 @@ namespace
 hosting::Loaded loadLv2()
 {
     juce::String error;
-    auto loaded = hosting::loadLv2 (juce::File (ZEVERU_LV2_BUNDLE), ZEVERU_LV2_URI, test::hostRate, test::hostBlock, error);
+    auto loaded
+        = hosting::loadLv2 (juce::File (ZEVERU_LV2_BUNDLE), ZEVERU_LV2_URI, test::hostRate, test::hostBlock, error);
     if (! loaded)
         throw std::runtime_error (error.toStdString());
     return std::move (*loaded);
@@ -202,7 +203,8 @@ TEST (Lv2Plugin, AProjectWithARoomReopensWithIt)
     test::settle (*second.instance);
 
     juce::String roomName;
-    ASSERT_TRUE (hosting::editPluginState (*second.instance, [&] (juce::XmlElement& xml) { roomName = xml.getStringAttribute ("roomName"); }));
+    ASSERT_TRUE (hosting::editPluginState (
+        *second.instance, [&] (juce::XmlElement& xml) { roomName = xml.getStringAttribute ("roomName"); }));
     EXPECT_EQ (roomName, roomFile.getFile().getFileNameWithoutExtension());
     EXPECT_EQ (parameter (*second.instance, "Space").getValue(), 1.0f) << "the last choice, \"Room file\"";
 

@@ -32,25 +32,26 @@ juce::AudioBuffer<float> burstThenSilence (double roomSeconds)
     return signal;
 }
 
-template <typename Process> void inBlocks (juce::AudioBuffer<float>& audio, int blockSize, Process&& process)
+template<typename Process> void inBlocks (juce::AudioBuffer<float>& audio, int blockSize, Process&& process)
 {
     for (int start = 0; start < audio.getNumSamples(); start += blockSize)
     {
         juce::dsp::AudioBlock<float> block (audio.getArrayOfWritePointers(), (size_t) audio.getNumChannels(),
-                                            (size_t) start, (size_t) std::min (blockSize, audio.getNumSamples() - start));
+            (size_t) start, (size_t) std::min (blockSize, audio.getNumSamples() - start));
         process (block);
     }
 }
 
 /** JUCE's default convolution on the signal, once its room has arrived and its own crossfade is over. */
-juce::AudioBuffer<float> juceReference (const juce::AudioBuffer<float>& room, double roomRate, juce::AudioBuffer<float> signal)
+juce::AudioBuffer<float> juceReference (
+    const juce::AudioBuffer<float>& room, double roomRate, juce::AudioBuffer<float> signal)
 {
     constexpr int block = 512;
     juce::dsp::Convolution convolution;
     convolution.prepare ({ sessionRate, (juce::uint32) block, 2 });
     auto response = room;
     convolution.loadImpulseResponse (std::move (response), roomRate, juce::dsp::Convolution::Stereo::no,
-                                     juce::dsp::Convolution::Trim::no, juce::dsp::Convolution::Normalise::yes);
+        juce::dsp::Convolution::Trim::no, juce::dsp::Convolution::Normalise::yes);
     juce::AudioBuffer<float> silence (2, block);
     for (int i = 0; i < 4000 && convolution.getCurrentIRSize() <= 1; ++i)
     {
@@ -70,7 +71,8 @@ juce::AudioBuffer<float> juceReference (const juce::AudioBuffer<float>& room, do
     return signal;
 }
 
-juce::AudioBuffer<float> ours (const juce::AudioBuffer<float>& room, double roomRate, juce::AudioBuffer<float> signal, int blockSize)
+juce::AudioBuffer<float> ours (
+    const juce::AudioBuffer<float>& room, double roomRate, juce::AudioBuffer<float> signal, int blockSize)
 {
     room::Convolver convolver;
     convolver.prepare (sessionRate, blockSize, 2);
@@ -110,20 +112,21 @@ TEST_P (ConvolverAgreement, MatchesJuceDefaultWithinMinus80Db)
     EXPECT_LT (differenceDb (reference, ours (room, rate, signal, blockSize)), -80.0);
 }
 
-INSTANTIATE_TEST_SUITE_P (
-    RoomsRatesAndBlocks, ConvolverAgreement,
-    testing::ValuesIn ([] {
-        std::vector<Agreement> rows;
-        for (double seconds : { 2.0, 10.0 })
-            for (double rate : { 44100.0, 48000.0, 96000.0 })
-                for (int block : { 1, 64, 480, 512, 4096 })
-                    rows.push_back ({ seconds, rate, block });
-        return rows;
-    }()),
+INSTANTIATE_TEST_SUITE_P (RoomsRatesAndBlocks, ConvolverAgreement,
+    testing::ValuesIn (
+        []
+        {
+            std::vector<Agreement> rows;
+            for (double seconds : { 2.0, 10.0 })
+                for (double rate : { 44100.0, 48000.0, 96000.0 })
+                    for (int block : { 1, 64, 480, 512, 4096 })
+                        rows.push_back ({ seconds, rate, block });
+            return rows;
+        }()),
     [] (const auto& row)
     {
-        return std::to_string ((int) row.param.roomSeconds) + "s_" + std::to_string ((int) row.param.roomRate) + "Hz_block"
-             + std::to_string (row.param.blockSize);
+        return std::to_string ((int) row.param.roomSeconds) + "s_" + std::to_string ((int) row.param.roomRate)
+            + "Hz_block" + std::to_string (row.param.blockSize);
     });
 
 TEST (Convolver, AMonoBlockPlaysTheRoomOnItsOneChannel)

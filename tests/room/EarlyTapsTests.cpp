@@ -9,8 +9,9 @@ namespace
 {
 bool sameTaps (const std::vector<Tap>& a, const std::vector<Tap>& b)
 {
-    return std::equal (a.begin(), a.end(), b.begin(), b.end(), [] (const Tap& x, const Tap& y)
-    { return x.time == y.time && x.gain == y.gain && x.path == y.path && x.order == y.order; });
+    return std::equal (a.begin(), a.end(), b.begin(), b.end(),
+        [] (const Tap& x, const Tap& y)
+        { return x.time == y.time && x.gain == y.gain && x.path == y.path && x.order == y.order; });
 }
 } // namespace
 
@@ -54,8 +55,10 @@ TEST (EarlyTaps, LowOrderImagesAreAlwaysKept)
 {
     // A shoebox has 6 first-order and 18 second-order images. A plate keeps exactly those; the hall
     // loses a few second-order ones beyond its 130 ms window and fills up with later orders.
-    const auto countLowOrder = [] (const std::vector<Tap>& taps, int path)
-    { return std::count_if (taps.begin(), taps.end(), [path] (const Tap& t) { return t.path == path && t.order <= 2; }); };
+    const auto countLowOrder = [] (const std::vector<Tap>& taps, int path) {
+        return std::count_if (
+            taps.begin(), taps.end(), [path] (const Tap& t) { return t.path == path && t.order <= 2; });
+    };
 
     const auto plate = room::makeEarlyTaps (3);
     const auto hall = room::makeEarlyTaps (2);

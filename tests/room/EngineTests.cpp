@@ -31,7 +31,8 @@ struct Render
     std::vector<float> left, right;
 };
 
-Render run (Engine& engine, std::vector<float> left, std::vector<float> right, const room::Controls& c, int blockSize = 256)
+Render run (
+    Engine& engine, std::vector<float> left, std::vector<float> right, const room::Controls& c, int blockSize = 256)
 {
     for (size_t start = 0; start < left.size(); start += (size_t) blockSize)
     {
@@ -72,8 +73,9 @@ TEST (EnginePreparation, LineLengthsAreThePrimesOfTheDesign)
 {
     Engine engine;
     engine.prepare (48000.0);
-    EXPECT_EQ (lineLengths (engine, 0), (std::vector<int> { 673, 727, 797, 853, 929, 1009, 1087, 1171, 1277, 1373, 1487, 1609,
-                                                            1741, 1889, 2053, 2213 }));
+    EXPECT_EQ (lineLengths (engine, 0),
+        (std::vector<int> {
+            673, 727, 797, 853, 929, 1009, 1087, 1171, 1277, 1373, 1487, 1609, 1741, 1889, 2053, 2213 }));
     const auto& network = engine.feedbackNetwork();
     EXPECT_EQ (network.lineLength (3, 0), 409);
     EXPECT_EQ (network.lineLength (3, 15), 1489);
@@ -86,7 +88,8 @@ TEST (EnginePreparation, LineLengthsAreThePrimesOfTheDesign)
     for (int channel = 0; channel < 2; ++channel)
         for (int stage = 0; stage < Diffusers::maxStages; ++stage)
             diffusers[channel].push_back (engine.diffusers().length (channel, stage));
-    EXPECT_EQ (allpasses, (std::vector<int> { 139, 167, 193, 223, 251, 271, 307, 331, 353, 379, 409, 431, 457, 487, 509, 541 }));
+    EXPECT_EQ (allpasses,
+        (std::vector<int> { 139, 167, 193, 223, 251, 271, 307, 331, 353, 379, 409, 431, 457, 487, 509, 541 }));
     EXPECT_EQ (diffusers[0], (std::vector<int> { 227, 379, 547, 809, 1109, 1439 }));
     EXPECT_EQ (diffusers[1], (std::vector<int> { 251, 419, 587, 859, 1187, 1531 }));
 
@@ -260,8 +263,8 @@ TEST_P (EngineSendEq, ShapesTheWetSpectrum)
         const auto noise = test::noiseSamples (96000, 8);
         const auto out = run (engine, noise, noise, c).left;
         return std::array<double, 3> { test::energyDb (measure::band (out, 40, 100, 48000.0)),
-                                       test::energyDb (measure::band (out, 700, 900, 48000.0)),
-                                       test::energyDb (measure::band (out, 10000, 16000, 48000.0)) };
+            test::energyDb (measure::band (out, 700, 900, 48000.0)),
+            test::energyDb (measure::band (out, 10000, 16000, 48000.0)) };
     };
 
     const float position = GetParam().position;
@@ -331,7 +334,8 @@ TEST (EngineModulation, TheClockWrapsEveryHundredSecondsWithoutAJumpInAnySine)
     for (int line = 0; line < Modulation::numLines; ++line)
     {
         const double rate = Modulation::rateHz[(size_t) line], phase = Modulation::phaseRadians[(size_t) line];
-        const double unwrapped = std::sin (juce::MathConstants<double>::twoPi * rate * Modulation::clockPeriodSeconds + phase);
+        const double unwrapped
+            = std::sin (juce::MathConstants<double>::twoPi * rate * Modulation::clockPeriodSeconds + phase);
         EXPECT_NEAR (Modulation::swingAt (line, 0.0), unwrapped, 2e-5) << "line " << line;
     }
 }

@@ -78,8 +78,9 @@ TEST_P (FeedbackDecay, EachLineFallsSixtyDecibelsInTheStretchedDecayTime)
     const double low = middle * (c.bass >= 0 ? std::pow (2.0, c.bass / 100.0) : std::pow (0.4, -c.bass / 100.0));
     for (int line = 0; line < FeedbackNetwork::numLines; ++line)
     {
-        const double loopSeconds = (network.allpassLength (line) + network.lineLength (c.space, line) * (double) c.sizeFactor)
-                                 / c.sampleRate;
+        const double loopSeconds
+            = (network.allpassLength (line) + network.lineLength (c.space, line) * (double) c.sizeFactor)
+            / c.sampleRate;
         const double passes = middle / loopSeconds, lowPasses = low / loopSeconds;
         EXPECT_NEAR (20.0 * std::log10 (network.lineGain (line)) * passes, -60.0, 0.01) << "line " << line;
         EXPECT_NEAR (20.0 * std::log10 (network.lowGain (line)) * lowPasses, -60.0, 0.05) << "line " << line;
@@ -87,13 +88,13 @@ TEST_P (FeedbackDecay, EachLineFallsSixtyDecibelsInTheStretchedDecayTime)
 }
 
 INSTANTIATE_TEST_SUITE_P (Cases, FeedbackDecay,
-                          ::testing::Values (DecayCase { 48000, 0, 1.0f, 1.6f, 0.0f }, DecayCase { 44100, 2, 1.9f, 10.0f, 100.0f },
-                                             DecayCase { 96000, 3, 0.55f, 0.2f, -100.0f }, DecayCase { 8000, 1, 1.3f, 3.0f, 40.0f }),
-                          [] (const auto& row)
-                          {
-                              const auto& c = row.param;
-                              return std::string (spec (c.space).name) + "_" + std::to_string ((int) c.sampleRate) + "Hz";
-                          });
+    ::testing::Values (DecayCase { 48000, 0, 1.0f, 1.6f, 0.0f }, DecayCase { 44100, 2, 1.9f, 10.0f, 100.0f },
+        DecayCase { 96000, 3, 0.55f, 0.2f, -100.0f }, DecayCase { 8000, 1, 1.3f, 3.0f, 40.0f }),
+    [] (const auto& row)
+    {
+        const auto& c = row.param;
+        return std::string (spec (c.space).name) + "_" + std::to_string ((int) c.sampleRate) + "Hz";
+    });
 
 TEST (FeedbackNetworkMemory, ClearingSilencesARingingTail)
 {
@@ -240,4 +241,4 @@ TEST_P (EngineBuilds, TheWideBuildPlaysWhatTheBaselinePlays)
 }
 
 INSTANTIATE_TEST_SUITE_P (Spaces, EngineBuilds, ::testing::Range (0, numSpaces),
-                          [] (const auto& row) { return std::string (spec (row.param).name); });
+    [] (const auto& row) { return std::string (spec (row.param).name); });

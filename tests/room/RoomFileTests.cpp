@@ -15,8 +15,8 @@ struct RoomFiles : ::testing::Test
     void TearDown() override { folder.getFile().deleteRecursively(); }
 
     /** Writes channels of a ramp-like signal: channel c holds (c + 1) * 0.1 everywhere. */
-    juce::File write (const juce::String& name, juce::AudioFormat& format, double rate, int channels, int samples,
-                      int bits = 24)
+    juce::File write (
+        const juce::String& name, juce::AudioFormat& format, double rate, int channels, int samples, int bits = 24)
     {
         juce::AudioBuffer<float> audio (channels, samples);
         for (int c = 0; c < channels; ++c)
@@ -25,7 +25,7 @@ struct RoomFiles : ::testing::Test
     }
 
     juce::File writeBuffer (const juce::String& name, juce::AudioFormat& format, double rate,
-                            const juce::AudioBuffer<float>& audio, int bits)
+        const juce::AudioBuffer<float>& audio, int bits)
     {
         return test::writeAudioFile (folder.getFile().getChildFile (name), format, audio, rate, bits);
     }
@@ -247,13 +247,15 @@ TEST_F (RoomFiles, AnAiffCommentOrMarkerChunkClaimingMoreEntriesThanItHoldsIsRef
         for (int i = 0; i < entryBytes; ++i)
             out.writeByte (0);
         out.write (juce::addBytesToPointer (bytes.getData(), 12), bytes.getSize() - 12);
-        const auto file = folder.getFile().getChildFile (juce::String (name) + juce::String (entries) + "-" + juce::String (claimedSize) + ".aiff");
+        const auto file = folder.getFile().getChildFile (
+            juce::String (name) + juce::String (entries) + "-" + juce::String (claimedSize) + ".aiff");
         file.replaceWithData (out.getData(), out.getDataSize());
         return file;
     };
     EXPECT_FALSE (room::readRoomFile (withChunk ("COMT", 58671, 2)).has_value());
     EXPECT_FALSE (room::readRoomFile (withChunk ("MARK", 65535, 8)).has_value());
-    EXPECT_FALSE (room::readRoomFile (withChunk ("COMT", 50898, 0, 0)).has_value()) << "an empty chunk, its count read past it";
+    EXPECT_FALSE (room::readRoomFile (withChunk ("COMT", 50898, 0, 0)).has_value())
+        << "an empty chunk, its count read past it";
     EXPECT_TRUE (room::readRoomFile (withChunk ("COMT", 1, 8)).has_value()) << "one empty note, honestly told";
     EXPECT_TRUE (room::readRoomFile (withChunk ("MARK", 0, 0)).has_value());
 }
@@ -261,11 +263,12 @@ TEST_F (RoomFiles, AnAiffCommentOrMarkerChunkClaimingMoreEntriesThanItHoldsIsRef
 TEST_F (RoomFiles, AnAiffHeaderWithFramesOfNoBytesIsRefused)
 {
     // Found by fuzzing: a second COMM chunk left JUCE's AIFF reader dividing by a frame of 0 bytes.
-    const char* found = "Rk9STQAAAO5BSUZGQ09NTQAAABIAAQAAAGAAEEAOu4AAAAAAAABTU04BAAAARAAAAMgAAOMAAAAAAAB1MAAAU1NORAAAAMgAAAAA"
-                        "AAAAAHUw02rVlmTdZAAAANmg239W0N744JVK1dXV1dXVAO5BSUZGQ09NTQAAABIAAQAqAGAAB0AOu4AAAAAAAABTU04BAAAARAAA"
-                        "AMgAAAAAAAAAAHUwAABTU05E8AAAAMgAAAAAAAAEdTDTatWWZN1kAAAA2aDbf1bQ3vjglUrV1dXV1dXV1dXV1dXV1dXV1dXV1dXV"
-                        "1dXV1dXVuOOS5PVAUOeI6EwA/////7k3Wurx6/gvpe3gbf90AU3/gv/V1dXV1dXV1dXV1dXV1dXV1dXV1dXVuOOS5PVAbf90AU3/"
-                        "gv+IAR7/k/+Z";
+    const char* found
+        = "Rk9STQAAAO5BSUZGQ09NTQAAABIAAQAAAGAAEEAOu4AAAAAAAABTU04BAAAARAAAAMgAAOMAAAAAAAB1MAAAU1NORAAAAMgAAAAA"
+          "AAAAAHUw02rVlmTdZAAAANmg239W0N744JVK1dXV1dXVAO5BSUZGQ09NTQAAABIAAQAqAGAAB0AOu4AAAAAAAABTU04BAAAARAAA"
+          "AMgAAAAAAAAAAHUwAABTU05E8AAAAMgAAAAAAAAEdTDTatWWZN1kAAAA2aDbf1bQ3vjglUrV1dXV1dXV1dXV1dXV1dXV1dXV1dXV"
+          "1dXV1dXVuOOS5PVAUOeI6EwA/////7k3Wurx6/gvpe3gbf90AU3/gv/V1dXV1dXV1dXV1dXV1dXV1dXV1dXVuOOS5PVAbf90AU3/"
+          "gv+IAR7/k/+Z";
     juce::MemoryOutputStream bytes;
     ASSERT_TRUE (juce::Base64::convertFromBase64 (bytes, found));
     const auto file = folder.getFile().getChildFile ("no-bytes.aiff");

@@ -73,7 +73,7 @@ TEST (RoomShape, EnvelopeDrawsSixtyDecibelsIn300Points)
 TEST (RoomShape, NormalisingTurnsNonFiniteSamplesIntoSilence)
 {
     std::vector<float> samples { 0.25f, std::numeric_limits<float>::quiet_NaN(), -0.5f,
-                                 std::numeric_limits<float>::infinity() };
+        std::numeric_limits<float>::infinity() };
     room::normaliseRoom (samples);
     EXPECT_EQ (samples, (std::vector<float> { 0.5f, 0.0f, -1.0f, 0.0f }));
 

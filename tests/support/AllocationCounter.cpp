@@ -7,9 +7,9 @@
 // Under AddressSanitizer or ThreadSanitizer the sanitizer's allocator has to own every block; the
 // counter stands aside.
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-    #define ZEVERU_COUNT_ALLOCATIONS 0
+#define ZEVERU_COUNT_ALLOCATIONS 0
 #else
-    #define ZEVERU_COUNT_ALLOCATIONS 1
+#define ZEVERU_COUNT_ALLOCATIONS 1
 #endif
 
 namespace
@@ -34,52 +34,65 @@ thread_local long allocations = 0;
 // interposes them for every library in the process.
 extern "C"
 {
-void* __libc_malloc (size_t);
-void* __libc_calloc (size_t, size_t);
-void* __libc_realloc (void*, size_t);
-void* __libc_memalign (size_t, size_t);
+    void* __libc_malloc (size_t);
+    void* __libc_calloc (size_t, size_t);
+    void* __libc_realloc (void*, size_t);
+    void* __libc_memalign (size_t, size_t);
 
-void* malloc (size_t size)
-{
-    note();
-    return __libc_malloc (size);
-}
+    void* malloc (size_t size)
+    {
+        note();
+        return __libc_malloc (size);
+    }
 
-void* calloc (size_t count, size_t size)
-{
-    note();
-    return __libc_calloc (count, size);
-}
+    void* calloc (size_t count, size_t size)
+    {
+        note();
+        return __libc_calloc (count, size);
+    }
 
-void* realloc (void* pointer, size_t size)
-{
-    note();
-    return __libc_realloc (pointer, size);
-}
+    void* realloc (void* pointer, size_t size)
+    {
+        note();
+        return __libc_realloc (pointer, size);
+    }
 
-void* memalign (size_t alignment, size_t size)
-{
-    note();
-    return __libc_memalign (alignment, size);
-}
+    void* memalign (size_t alignment, size_t size)
+    {
+        note();
+        return __libc_memalign (alignment, size);
+    }
 
-void* aligned_alloc (size_t alignment, size_t size)
-{
-    note();
-    return __libc_memalign (alignment, size);
-}
+    void* aligned_alloc (size_t alignment, size_t size)
+    {
+        note();
+        return __libc_memalign (alignment, size);
+    }
 
-int posix_memalign (void** result, size_t alignment, size_t size)
-{
-    note();
-    *result = __libc_memalign (alignment, size);
-    return *result != nullptr || size == 0 ? 0 : 12; // ENOMEM
-}
+    int posix_memalign (void** result, size_t alignment, size_t size)
+    {
+        note();
+        *result = __libc_memalign (alignment, size);
+        return *result != nullptr || size == 0 ? 0 : 12; // ENOMEM
+    }
 }
 #endif
 
-bool AllocationCounter::isAvailable() { return ZEVERU_COUNT_ALLOCATIONS != 0; }
+bool AllocationCounter::isAvailable()
+{
+    return ZEVERU_COUNT_ALLOCATIONS != 0;
+}
 
-AllocationCounter::AllocationCounter() : startCount (allocations) { ++armed; }
-AllocationCounter::~AllocationCounter() { --armed; }
-long AllocationCounter::count() const { return allocations - startCount; }
+AllocationCounter::AllocationCounter()
+    : startCount (allocations)
+{
+    ++armed;
+}
+AllocationCounter::~AllocationCounter()
+{
+    --armed;
+}
+long AllocationCounter::count() const
+{
+    return allocations - startCount;
+}

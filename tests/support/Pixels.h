@@ -22,7 +22,7 @@ inline bool inked (const juce::Image& image, juce::Rectangle<int> area, juce::Co
     for (int y = area.getY(); y < area.getBottom(); ++y)
         for (int x = area.getX(); x < area.getRight(); ++x)
             if (const auto pixel = image.getPixelAt (x, y); pixel.getAlpha() >= 0xC0
-                && near (pixel.withAlpha ((juce::uint8)0xFF), colour.withAlpha ((juce::uint8)0xFF), tolerance))
+                && near (pixel.withAlpha ((juce::uint8) 0xFF), colour.withAlpha ((juce::uint8) 0xFF), tolerance))
                 return true;
     return false;
 }

@@ -73,8 +73,8 @@ inline PictureDiff comparePictures (const juce::Image& a, const juce::Image& b, 
     std::vector<char> strong ((size_t) (w * h), 0);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
-            strong[(size_t) (y * w + x)] = (! explained (pa, pb, x, y) && plain (pb, x, y))
-                                        || (! explained (pb, pa, x, y) && plain (pa, x, y));
+            strong[(size_t) (y * w + x)]
+                = (! explained (pa, pb, x, y) && plain (pb, x, y)) || (! explained (pb, pa, x, y) && plain (pa, x, y));
 
     std::vector<int> stack;
     for (int start = 0; start < w * h; ++start)

@@ -53,8 +53,8 @@ public:
         g.drawImageAt (c.createComponentSnapshot (c.getLocalBounds()), x, top);
         g.setColour (look.palette.textMuted);
         g.setFont (familyFont (10.0f, false));
-        family::compat::drawText (g,
-            note, x, y + rowHeight - 18, std::max (c.getWidth(), 60), 14, juce::Justification::centredLeft, true);
+        family::compat::drawText (
+            g, note, x, y + rowHeight - 18, std::max (c.getWidth(), 60), 14, juce::Justification::centredLeft, true);
         x += std::max (c.getWidth(), 60) + gap;
         c.setLookAndFeel (nullptr);
     }

@@ -25,16 +25,17 @@ int main (int argc, char* argv[])
         return 2;
     }
 
-    const auto diff = gallery::comparePictures (imageA.convertedToFormat (juce::Image::ARGB),
-                                                imageB.convertedToFormat (juce::Image::ARGB));
+    const auto diff = gallery::comparePictures (
+        imageA.convertedToFormat (juce::Image::ARGB), imageB.convertedToFormat (juce::Image::ARGB));
     if (! diff.sameSize)
     {
         std::printf ("differ: %d x %d against %d x %d\n", imageA.getWidth(), imageA.getHeight(), imageB.getWidth(),
-                     imageB.getHeight());
+            imageB.getHeight());
         return 1;
     }
     const bool agree = diff.largestPatch <= maxPatch;
-    std::printf ("%s: largest patch drawn in one and plain in the other %d pixels", agree ? "agree" : "differ", diff.largestPatch);
+    std::printf ("%s: largest patch drawn in one and plain in the other %d pixels", agree ? "agree" : "differ",
+        diff.largestPatch);
     if (diff.largestPatch > 0)
         std::printf (" at %s", diff.where.toString().toRawUTF8());
     std::printf (" (at most %d allowed)\n", maxPatch);

@@ -34,7 +34,7 @@ juce::String busesText (juce::AudioPluginInstance& plugin, bool isInput)
 namespace
 {
 std::optional<Loaded> instantiate (juce::AudioPluginFormat& format, const juce::String& fileOrIdentifier,
-                                   const juce::File& bundle, double sampleRate, int blockSize, juce::String& error)
+    const juce::File& bundle, double sampleRate, int blockSize, juce::String& error)
 {
     juce::OwnedArray<juce::PluginDescription> types;
     format.findAllTypesForFile (types, fileOrIdentifier);
@@ -71,8 +71,8 @@ std::optional<Loaded> load (const juce::File& bundle, double sampleRate, int blo
 }
 
 #if JUCE_PLUGINHOST_LV2
-std::optional<Loaded> loadLv2 (const juce::File& bundle, const juce::String& uri, double sampleRate, int blockSize,
-                               juce::String& error)
+std::optional<Loaded> loadLv2 (
+    const juce::File& bundle, const juce::String& uri, double sampleRate, int blockSize, juce::String& error)
 {
     if (! bundle.isDirectory())
     {
@@ -119,7 +119,7 @@ juce::StringArray choiceNames (const juce::AudioProcessorParameter& parameter)
 } // namespace
 
 bool setParameter (juce::AudioPluginInstance& plugin, const juce::String& name, const juce::String& plainText,
-                   juce::String& error, juce::String* warning)
+    juce::String& error, juce::String* warning)
 {
     auto* parameter = findParameter (plugin, name);
     if (parameter == nullptr)
@@ -157,7 +157,7 @@ bool setParameter (juce::AudioPluginInstance& plugin, const juce::String& name, 
     {
         const auto unit = parameter->getLabel().trim();
         *warning = shownName + " goes from " + parameter->getText (0.0f, 64) + " to " + parameter->getText (1.0f, 64)
-                 + (unit.isEmpty() ? "" : " " + unit) + ": " + text + " is played as " + juce::String (used);
+            + (unit.isEmpty() ? "" : " " + unit) + ": " + text + " is played as " + juce::String (used);
     }
     parameter->setValueNotifyingHost (juce::jlimit (0.0f, 1.0f, parameter->getValueForText (juce::String (used))));
     return true;
@@ -185,13 +185,11 @@ juce::String describe (const Loaded& loaded)
         const float defaultValue = p->getDefaultValue();
         const auto* hosted = dynamic_cast<const juce::HostedAudioProcessorParameter*> (p);
         const auto id = hosted != nullptr ? hosted->getParameterID() : juce::String (p->getParameterIndex());
-        text << "  " << juce::String (p->getParameterIndex() + 1).paddedLeft (' ', 2)
-             << "  " << p->getName (64).paddedRight (' ', 18)
-             << " id " << id.paddedRight (' ', 11)
-             << " range " << p->getText (0.0f, 32) << " .. " << p->getText (1.0f, 32)
-             << (p->getLabel().isNotEmpty() ? " " + p->getLabel() : juce::String())
-             << "   default " << p->getText (defaultValue, 32)
-             << " (normalised " << juce::String (defaultValue, 6) << ")\n";
+        text << "  " << juce::String (p->getParameterIndex() + 1).paddedLeft (' ', 2) << "  "
+             << p->getName (64).paddedRight (' ', 18) << " id " << id.paddedRight (' ', 11) << " range "
+             << p->getText (0.0f, 32) << " .. " << p->getText (1.0f, 32)
+             << (p->getLabel().isNotEmpty() ? " " + p->getLabel() : juce::String()) << "   default "
+             << p->getText (defaultValue, 32) << " (normalised " << juce::String (defaultValue, 6) << ")\n";
     }
     return text;
 }
@@ -217,7 +215,8 @@ HostState readVst3State (const juce::MemoryBlock& hostState)
         || componentState.getSize() < 9)
         return {};
 
-    const auto chunkSize = 8 + (size_t) juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (componentState.getData(), 4)) + 1;
+    const auto chunkSize
+        = 8 + (size_t) juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (componentState.getData(), 4)) + 1;
     if (chunkSize > componentState.getSize())
         return {};
 
@@ -226,7 +225,8 @@ HostState readVst3State (const juce::MemoryBlock& hostState)
     state.withChunk = [wrapper, component, componentState, chunkSize] (const juce::MemoryBlock& chunk)
     {
         auto edited = chunk;
-        edited.append (juce::addBytesToPointer (componentState.getData(), chunkSize), componentState.getSize() - chunkSize);
+        edited.append (
+            juce::addBytesToPointer (componentState.getData(), chunkSize), componentState.getSize() - chunkSize);
         component->deleteAllTextElements();
         component->addTextElement (edited.toBase64Encoding());
         juce::MemoryBlock result;
@@ -293,32 +293,33 @@ bool loadRoom (juce::AudioPluginInstance& plugin, const juce::File& roomFile, ju
     if (! room)
     {
         error = "cannot use " + roomFile.getFullPathName()
-                + " as a room: it needs to be a WAV, AIFF or FLAC file of 64 samples or more at 8 to 768 kHz";
+            + " as a room: it needs to be a WAV, AIFF or FLAC file of 64 samples or more at 8 to 768 kHz";
         return false;
     }
     room::normaliseRoom (room->samples);
 
     // "Space" and "Decay" change in the state itself, in plain units, as the room arrives: a
     // format whose host names choices differently (or not at all) sets the same values.
-    const bool edited = editPluginState (plugin, [&room] (juce::XmlElement& xml)
-    {
-        xml.setAttribute ("roomData", room::encodeRoomText (room->samples));
-        xml.setAttribute ("roomSr", room->sampleRate);
-        xml.setAttribute ("roomName", room->name);
-
-        const auto param = [&xml] (const char* id)
+    const bool edited = editPluginState (plugin,
+        [&room] (juce::XmlElement& xml)
         {
-            auto* child = xml.getChildByAttribute ("id", id);
-            if (child == nullptr)
-                child = xml.createNewChildElement ("PARAM");
-            child->setAttribute ("id", id);
-            return child;
-        };
-        const float size = (float) param (ids::size)->getDoubleAttribute ("value", room::defaultOf (ids::size));
-        param (ids::space)->setAttribute ("value", room::roomFileSpace);
-        param (ids::decay)->setAttribute ("value",
-                                          room::roomDecaySeconds (room->samples.size(), room->sampleRate, size));
-    });
+            xml.setAttribute ("roomData", room::encodeRoomText (room->samples));
+            xml.setAttribute ("roomSr", room->sampleRate);
+            xml.setAttribute ("roomName", room->name);
+
+            const auto param = [&xml] (const char* id)
+            {
+                auto* child = xml.getChildByAttribute ("id", id);
+                if (child == nullptr)
+                    child = xml.createNewChildElement ("PARAM");
+                child->setAttribute ("id", id);
+                return child;
+            };
+            const float size = (float) param (ids::size)->getDoubleAttribute ("value", room::defaultOf (ids::size));
+            param (ids::space)->setAttribute ("value", room::roomFileSpace);
+            param (ids::decay)
+                ->setAttribute ("value", room::roomDecaySeconds (room->samples.size(), room->sampleRate, size));
+        });
     if (! edited)
         error = "the plug-in's state is not one a room can be added to";
     return edited;
@@ -339,7 +340,7 @@ void processInBlocks (juce::AudioPluginInstance& plugin, juce::AudioBuffer<float
     for (int start = 0; start < audio.getNumSamples(); start += blockSize)
     {
         juce::AudioBuffer<float> block (audio.getArrayOfWritePointers(), audio.getNumChannels(), start,
-                                        std::min (blockSize, audio.getNumSamples() - start));
+            std::min (blockSize, audio.getNumSamples() - start));
         plugin.processBlock (block, midi);
         midi.clear();
     }
@@ -348,8 +349,8 @@ void processInBlocks (juce::AudioPluginInstance& plugin, juce::AudioBuffer<float
 namespace
 {
 /** A fresh 32-bit float WAV file, or nothing with the reason in error. */
-std::unique_ptr<juce::AudioFormatWriter> createWavWriter (const juce::File& file, double sampleRate, int numChannels,
-                                                          juce::String& error)
+std::unique_ptr<juce::AudioFormatWriter> createWavWriter (
+    const juce::File& file, double sampleRate, int numChannels, juce::String& error)
 {
     file.getParentDirectory().createDirectory();
     file.deleteFile();
@@ -375,7 +376,7 @@ bool writeWav (const juce::File& file, const juce::AudioBuffer<float>& audio, do
 }
 
 bool render (juce::AudioPluginInstance& plugin, const juce::File& input, const juce::File& output,
-             const RenderOptions& options, juce::String& error)
+    const RenderOptions& options, juce::String& error)
 {
     juce::AudioFormatManager formats;
     formats.registerBasicFormats();
@@ -404,8 +405,8 @@ bool render (juce::AudioPluginInstance& plugin, const juce::File& input, const j
     const int blockSize = juce::jlimit (1, 1 << 20, options.blockSize);
     const auto fileSamples = (juce::int64) reader->lengthInSamples;
     const auto tailSamples = options.appendTail
-                                 ? (juce::int64) std::ceil (juce::jmax (0.0, plugin.getTailLengthSeconds()) * sampleRate)
-                                 : 0;
+        ? (juce::int64) std::ceil (juce::jmax (0.0, plugin.getTailLengthSeconds()) * sampleRate)
+        : 0;
     const auto total = fileSamples + tailSamples;
 
     plugin.setNonRealtime (true);
@@ -428,7 +429,8 @@ bool render (juce::AudioPluginInstance& plugin, const juce::File& input, const j
         block.clear();
 
         if (position < fileSamples)
-            reader->read (&block, 0, (int) std::min<juce::int64> (length, fileSamples - position), position, true, true);
+            reader->read (
+                &block, 0, (int) std::min<juce::int64> (length, fileSamples - position), position, true, true);
 
         plugin.processBlock (block, midi);
         midi.clear();

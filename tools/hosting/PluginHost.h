@@ -22,8 +22,8 @@ std::optional<Loaded> load (const juce::File& bundle, double sampleRate, int blo
 #if JUCE_PLUGINHOST_LV2
 /** Loads the plug-in with this URI from an .lv2 bundle through lilv, as Linux hosts do. lilv takes
     the first bundle it finds with a URI, and it looks in ~/.lv2 before this bundle's folder. */
-std::optional<Loaded> loadLv2 (const juce::File& bundle, const juce::String& uri, double sampleRate, int blockSize,
-                               juce::String& error);
+std::optional<Loaded> loadLv2 (
+    const juce::File& bundle, const juce::String& uri, double sampleRate, int blockSize, juce::String& error);
 #endif
 
 /** A hosted VST3 shows names, not our string IDs: parameters are found by name. */
@@ -33,7 +33,7 @@ juce::AudioProcessorParameter* findParameter (juce::AudioPluginInstance& plugin,
     does. A choice or switch takes one of its names, in any case; anything else a finite number,
     which is brought into range with a note in warning. Refused input changes nothing. */
 bool setParameter (juce::AudioPluginInstance& plugin, const juce::String& name, const juce::String& plainText,
-                   juce::String& error, juce::String* warning = nullptr);
+    juce::String& error, juce::String* warning = nullptr);
 
 /** Whether a state kept by a VST3 host (as --state-out writes it) holds this plug-in family's state. */
 bool isPluginState (const juce::MemoryBlock& hostState);
@@ -65,7 +65,7 @@ struct RenderOptions
 /** Plays an audio file through the plug-in into a 32-bit float WAV at the file's rate, with the
     plug-in's reported tail appended. The plug-in's parameters and state are the caller's. */
 bool render (juce::AudioPluginInstance& plugin, const juce::File& input, const juce::File& output,
-             const RenderOptions& options, juce::String& error);
+    const RenderOptions& options, juce::String& error);
 
 bool writeWav (const juce::File& file, const juce::AudioBuffer<float>& audio, double sampleRate, juce::String& error);
 } // namespace hosting

@@ -16,7 +16,7 @@ constexpr float twoPi = 6.283185307179586f;
 constexpr float ln1000th = -6.9078f; // ln 0.001: a gain of exp (ln1000th L / (sr T)) falls 60 dB in T seconds
 
 constexpr float diffuserMs[2][Engine::maxDiffusers] { { 4.7f, 7.9f, 11.3f, 16.7f, 23.1f, 29.9f },
-                                                      { 5.1f, 8.6f, 12.1f, 17.9f, 24.7f, 31.9f } };
+    { 5.1f, 8.6f, 12.1f, 17.9f, 24.7f, 31.9f } };
 
 float onePole (float cutoffHz, double sampleRate)
 {
@@ -93,14 +93,14 @@ void hadamard16 (float* x) noexcept
 } // namespace
 
 const std::array<float, Engine::numLines> Engine::modRate { 0.17f, 0.23f, 0.29f, 0.31f, 0.37f, 0.41f, 0.43f, 0.47f,
-                                                            0.53f, 0.59f, 0.61f, 0.67f, 0.71f, 0.73f, 0.79f, 0.83f };
-const std::array<float, Engine::numLines> Engine::modPhase { 0.0f, 0.8f, 1.7f, 2.4f, 3.1f, 3.9f, 4.6f, 5.5f,
-                                                             0.4f, 1.3f, 2.9f, 4.2f, 5.1f, 0.2f, 2.1f, 3.6f };
+    0.53f, 0.59f, 0.61f, 0.67f, 0.71f, 0.73f, 0.79f, 0.83f };
+const std::array<float, Engine::numLines> Engine::modPhase { 0.0f, 0.8f, 1.7f, 2.4f, 3.1f, 3.9f, 4.6f, 5.5f, 0.4f, 1.3f,
+    2.9f, 4.2f, 5.1f, 0.2f, 2.1f, 3.6f };
 
 double Engine::modulation (int line, double clockSeconds) noexcept
 {
-    return std::sin ((double) modRate[(size_t) line] * clockSeconds * 2.0 * 3.141592653589793
-                     + (double) modPhase[(size_t) line]);
+    return std::sin (
+        (double) modRate[(size_t) line] * clockSeconds * 2.0 * 3.141592653589793 + (double) modPhase[(size_t) line]);
 }
 
 void Engine::prepare (double newSampleRate)
@@ -122,10 +122,12 @@ void Engine::prepare (double newSampleRate)
             lineLength[k][l] = primeLineLength ((double) ms * 0.001 * sr);
 
             // Room for the largest size factor (1.9) and 6 ms of modulation.
-            lineBufferLength = std::max (lineBufferLength, (int) std::ceil (lineLength[k][l] * 1.9) + (int) (0.006 * sr) + 8);
+            lineBufferLength
+                = std::max (lineBufferLength, (int) std::ceil (lineLength[k][l] * 1.9) + (int) (0.006 * sr) + 8);
         }
 
-        earlyBufferLength = std::max (earlyBufferLength, (int) std::ceil ((double) s.earlyWindowMs * 0.001 * 1.9 * sr) + 8);
+        earlyBufferLength
+            = std::max (earlyBufferLength, (int) std::ceil ((double) s.earlyWindowMs * 0.001 * 1.9 * sr) + 8);
 
         for (int c = 0; c < 2; ++c)
             for (int j = 0; j < maxDiffusers; ++j)
@@ -341,7 +343,8 @@ void Engine::tailStep (float pL, float pR, float s, float mod, float& tL, float&
         const float depthFactor = 0.6f + 0.1f * (float) ((7 * i % 256) % 5);
         // The delay and the read position in double precision, the sine exact.
         const double sine = modulation (i, modClock);
-        const double d = std::max ((double) lineLength[activeSpace][i] * s + sine * (double) (depthFactor * depth), 4.0);
+        const double d
+            = std::max ((double) lineLength[activeSpace][i] * s + sine * (double) (depthFactor * depth), 4.0);
 
         double r = (double) lineWrite - d;
         while (r < 0.0)

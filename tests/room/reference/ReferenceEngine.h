@@ -21,7 +21,7 @@ struct Engine
 {
     static constexpr int numLines = 16;
     static constexpr int maxDiffusers = 6;
-    static const std::array<float, numLines> modRate;  // Hz, multiples of 0.01 Hz
+    static const std::array<float, numLines> modRate; // Hz, multiples of 0.01 Hz
     static const std::array<float, numLines> modPhase; // radians
 
     /** Sizes every buffer and table for a sample rate and silences the reverb. Allocates. */
