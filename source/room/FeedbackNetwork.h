@@ -9,8 +9,6 @@
 
 namespace room
 {
-/** 0.25 times the 16 x 16 Sylvester Hadamard matrix, in place: an orthogonal mix, so the loop
-    neither gains nor loses energy in it and every line feeds every other within one pass. */
 namespace detail
 {
 /** One butterfly stage of the fast Walsh-Hadamard transform, out of place and with its span
@@ -26,6 +24,8 @@ template<int half> inline void hadamardStage (const float* x, float* y) noexcept
 }
 } // namespace detail
 
+/** 0.25 times the 16 x 16 Sylvester Hadamard matrix, in place: an orthogonal mix, so the loop
+    neither gains nor loses energy in it and every line feeds every other within one pass. */
 inline void hadamard16 (float* x) noexcept
 {
     alignas (32) float a[16], b[16];
@@ -57,7 +57,8 @@ public:
     void setDecay (int space, float sizeFactor, float decaySeconds, float bass, float highs) noexcept;
 
     /** One sample: in[0] feeds the even lines, in[1] the odd ones; swings are the modulation's
-        -1..1 per line, depthSamples its full swing. Returns the stereo output. */
+        -1..1 per line, depthSamples its full swing. The tail's stereo output comes back in
+        left and right. */
     void process (const float in[2], int space, float sizeFactor, float depthSamples, const float* swings, float& left,
         float& right) noexcept;
 
