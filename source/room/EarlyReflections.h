@@ -47,8 +47,6 @@ public:
             rings[c][1].write (ringWrite, state[0]);
             rings[c][2].write (ringWrite, state[2]);
         }
-        if (++reachWrite >= reachSamples)
-            reachWrite = 0;
         if (++ringWrite >= rings[0][0].length)
             ringWrite = 0;
     }
@@ -91,20 +89,7 @@ private:
     Ring rings[2][3]; // per input channel and band
     float bandState[2][3] {};
     float coef4k = 0, coef2k = 0;
-    int reachWrite = 0; // position on a ring of the reach's length, where the taps' delays count from
-    int ringWrite = 0; // where that sample sits in the longer rings
-    int chunkWrite = 0, chunkRingWrite = 0;
-
-    /** Where a tap's read stood at the end of the last chunk: its delay, the older neighbour's
-        age and the newer one's weight, and how many samples more the weight holds. */
-    struct HeldRun
-    {
-        float delay = -1.0f;
-        int olderAge = 0;
-        float newWeight = 0;
-        int samplesLeft = 0;
-    };
-    std::vector<HeldRun> heldRuns; // per tap of the space playing
-    int heldSpace = -1;
+    int ringWrite = 0;
+    int chunkRingWrite = 0; // where the chunk's first sample was written
 };
 } // namespace room

@@ -29,19 +29,17 @@ public:
         rings[1][(std::size_t) writeIndex] = right;
     }
 
-    /** delaySamples behind this sample's input, 0..maxDelay(). */
+    /** delaySamples behind this sample's input, 0..maxDelay(). The read is split into whole
+        samples and the rest, so it depends on the delay alone and never on where the write
+        position stands: a steady delay sounds the same at any time. */
     float read (int channel, float delaySamples) const noexcept
     {
         const auto& ring = rings[(std::size_t) channel];
-        float pos = (float) writeIndex - delaySamples;
-        if (pos < 0.0f)
-            pos += (float) ringLength;
-        int i0 = (int) pos;
-        const float f = pos - (float) i0;
-        if (i0 >= ringLength) // a position a hair below zero can round up to the length itself
-            i0 -= ringLength;
-        const int i1 = i0 + 1 >= ringLength ? 0 : i0 + 1;
-        return (1.0f - f) * ring[(std::size_t) i0] + f * ring[(std::size_t) i1];
+        const auto whole = (int) delaySamples;
+        const float olderWeight = delaySamples - (float) whole;
+        const int newer = writeIndex >= whole ? writeIndex - whole : writeIndex - whole + ringLength;
+        const int older = newer > 0 ? newer - 1 : ringLength - 1;
+        return (1.0f - olderWeight) * ring[(std::size_t) newer] + olderWeight * ring[(std::size_t) older];
     }
 
     void advance() noexcept

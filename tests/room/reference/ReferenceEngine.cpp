@@ -28,19 +28,18 @@ void zero (std::vector<float>& v) noexcept
     std::fill (v.begin(), v.end(), 0.0f);
 }
 
-/** Linear read d samples behind the write position of a ring. */
+/** Linear read d samples behind the write position of a ring: whole samples back, then the rest
+    of the way towards the next older one. */
 float readLinear (const std::vector<float>& ring, int write, float d) noexcept
 {
     const int length = (int) ring.size();
-    float pos = (float) write - d;
-    if (pos < 0.0f)
-        pos += (float) length;
-    int i0 = (int) pos;
-    const float f = pos - (float) i0;
-    if (i0 >= length) // a position a hair below zero can round up to the length itself
-        i0 -= length;
-    const int i1 = i0 + 1 >= length ? 0 : i0 + 1;
-    return (1.0f - f) * ring[(size_t) i0] + f * ring[(size_t) i1];
+    const int whole = (int) d;
+    const float f = d - (float) whole;
+    int newer = write - whole;
+    if (newer < 0)
+        newer += length;
+    const int older = newer == 0 ? length - 1 : newer - 1;
+    return (1.0f - f) * ring[(size_t) newer] + f * ring[(size_t) older];
 }
 
 /** Four-point Hermite read at fractional position r of a ring. */
