@@ -24,8 +24,15 @@ Biquad normalised (float b0, float b1, float b2, float a0, float a1, float a2)
 }
 } // namespace
 
+double cornerWithinRate (double cornerHz, double sampleRate) noexcept
+{
+    // The tail's high damping keeps to the same bound.
+    return std::min (cornerHz, 0.45 * sampleRate);
+}
+
 Biquad makeHighPass (float cutoffHz, double sampleRate)
 {
+    cutoffHz = (float) cornerWithinRate (cutoffHz, sampleRate);
     const float w0 = twoPi * cutoffHz / (float) sampleRate;
     const float cosW = std::cos (w0), alpha = std::sin (w0) / butterworthTwoQ;
     return normalised ((1 + cosW) / 2, -(1 + cosW), (1 + cosW) / 2, 1 + alpha, -2 * cosW, 1 - alpha);
@@ -33,6 +40,7 @@ Biquad makeHighPass (float cutoffHz, double sampleRate)
 
 Biquad makeLowPass (float cutoffHz, double sampleRate)
 {
+    cutoffHz = (float) cornerWithinRate (cutoffHz, sampleRate);
     const float w0 = twoPi * cutoffHz / (float) sampleRate;
     const float cosW = std::cos (w0), alpha = std::sin (w0) / butterworthTwoQ;
     return normalised ((1 - cosW) / 2, 1 - cosW, (1 - cosW) / 2, 1 + alpha, -2 * cosW, 1 - alpha);
@@ -41,6 +49,7 @@ Biquad makeLowPass (float cutoffHz, double sampleRate)
 Biquad makeDip (float centreHz, double sampleRate)
 {
     constexpr float A = 0.707945764f; // 10^(-6/40): a 6 dB dip
+    centreHz = (float) cornerWithinRate (centreHz, sampleRate);
     const float w0 = twoPi * centreHz / (float) sampleRate;
     const float cosW = std::cos (w0), alpha = std::sin (w0) / 1.4f; // Q 0.7
     return normalised (1 + alpha * A, -2 * cosW, 1 - alpha * A, 1 + alpha / A, -2 * cosW, 1 - alpha / A);
@@ -48,11 +57,7 @@ Biquad makeDip (float centreHz, double sampleRate)
 
 SendEqStages makeSendEq (double sampleRate)
 {
-    // Below 12.2 kHz the 5.5 kHz high cut would lie at or above Nyquist, where the cookbook design
-    // turns unstable; keep every corner below 0.45 of the rate, as the tail's damping does.
-    const auto belowNyquist = [sampleRate] (float hz) { return std::min (hz, 0.45f * (float) sampleRate); };
-    return { makeHighPass (belowNyquist (150.0f), sampleRate), makeLowPass (belowNyquist (5500.0f), sampleRate),
-        makeDip (belowNyquist (800.0f), sampleRate) };
+    return { makeHighPass (150.0f, sampleRate), makeLowPass (5500.0f, sampleRate), makeDip (800.0f, sampleRate) };
 }
 
 namespace
@@ -65,7 +70,7 @@ struct ShelfTerms
 ShelfTerms shelfTerms (double cornerHz, double gainDb, double sampleRate)
 {
     const double A = std::pow (10.0, gainDb / 40.0);
-    const double w0 = 2.0 * juce::MathConstants<double>::pi * cornerHz / sampleRate;
+    const double w0 = 2.0 * juce::MathConstants<double>::pi * cornerWithinRate (cornerHz, sampleRate) / sampleRate;
     const double alpha = std::sin (w0) / 1.4142;
     return { A, std::cos (w0), 2.0 * std::sqrt (A) * alpha };
 }

@@ -26,6 +26,10 @@ struct Biquad
     }
 };
 
+/** A corner below 0.45 of the rate: at or above Nyquist a cookbook design turns unstable. Every
+    design below takes its corner through it, so every filter holds at any rate. */
+double cornerWithinRate (double cornerHz, double sampleRate) noexcept;
+
 /** Audio-EQ-cookbook designs in single precision. The send EQ's three stages. */
 Biquad makeHighPass (float cutoffHz, double sampleRate);
 Biquad makeLowPass (float cutoffHz, double sampleRate);
