@@ -75,6 +75,22 @@ void algorithmicSizeGliding (benchmark::State& state)
     reportLoad (state, blockSize);
 }
 
+/** The stage's guard against broken input samples on its own, over the same blocks: its share of
+    the algorithmic path is this case's time over the "algorithmic" one's. */
+void inputGuard (benchmark::State& state)
+{
+    const int blockSize = (int) state.range (1);
+    const auto source = noiseBlock (blockSize);
+    juce::AudioBuffer<float> block (2, blockSize);
+    for (auto _ : state)
+    {
+        block.makeCopyOf (source, true);
+        benchmark::DoNotOptimize (family::IoStage::silenceBadSamples (block));
+        benchmark::DoNotOptimize (block.getReadPointer (0));
+    }
+    reportLoad (state, blockSize);
+}
+
 void freeverb (benchmark::State& state)
 {
     const int blockSize = (int) state.range (1);
@@ -95,4 +111,5 @@ void freeverb (benchmark::State& state)
 
 BENCHMARK (freeverb)->ArgsProduct ({ { 0 }, { 64, 512 } })->ArgNames ({ "peer", "block" });
 BENCHMARK (algorithmic)->ArgsProduct ({ { 0, 1, 2, 3 }, { 64, 512 } })->ArgNames ({ "space", "block" });
+BENCHMARK (inputGuard)->ArgsProduct ({ { 0 }, { 64, 512 } })->ArgNames ({ "space", "block" });
 BENCHMARK (algorithmicSizeGliding)->ArgsProduct ({ { 0 }, { 64, 512 } })->ArgNames ({ "space", "block" });

@@ -43,6 +43,16 @@ bool isOver (float magnitude, int& fullScaleRun) noexcept
     fullScaleRun = 0;
     return false;
 }
+
+/** What a meter takes of a sample: a bad one (a bypassed host signal may hold one) lights the
+    over and counts as silence, so the meter's sums and its interpolator stay finite. */
+float measurable (float x, bool& overSeen) noexcept
+{
+    if (! IoStage::isBadSample (x))
+        return x;
+    overSeen = true;
+    return 0.0f;
+}
 } // namespace
 
 //==============================================================================
@@ -254,6 +264,22 @@ void IoStage::applyGainRamp (juce::AudioBuffer<float>& view, float& lastGain, fl
     lastGain = targetGain;
 }
 
+bool IoStage::silenceBadSamples (juce::AudioBuffer<float>& buffer) noexcept
+{
+    bool found = false;
+    for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
+    {
+        float* x = buffer.getWritePointer (ch);
+        for (int i = 0; i < buffer.getNumSamples(); ++i)
+        {
+            const bool bad = isBadSample (x[i]);
+            found = found || bad;
+            x[i] = bad ? 0.0f : x[i];
+        }
+    }
+    return found;
+}
+
 bool IoStage::processInput (juce::AudioBuffer<float>& view, int latencySamples) noexcept
 {
     const int numSamples = view.getNumSamples();
@@ -290,6 +316,8 @@ bool IoStage::processInput (juce::AudioBuffer<float>& view, int latencySamples) 
         return false;
     }
 
+    if (silenceBadSamples (view))
+        inTap.over.store (true, std::memory_order_relaxed);
     const float gIn = gainFromDb (readParameter (inGainValue, 0.0f));
 
     // The processed signal is measured after the input gain: move its estimate with the gain at
@@ -360,8 +388,10 @@ void IoStage::processOutput (juce::AudioBuffer<float>& view, int latencySamples)
             bypassMix += std::clamp (target - bypassMix, -step, step);
             for (int ch = 0; ch < dryChannels; ++ch)
             {
+                // Mixed in, a bad sample of the host's would spoil the product's output too.
+                const float dry = dryAt (ch, i, latencySamples);
                 float& out = view.getWritePointer (ch)[i];
-                out = out * (1.0f - bypassMix) + dryAt (ch, i, latencySamples) * bypassMix;
+                out = out * (1.0f - bypassMix) + (isBadSample (dry) ? 0.0f : dry) * bypassMix;
             }
         }
     }
@@ -390,7 +420,7 @@ void IoStage::feedMeter (MeterTap& tap, const juce::AudioBuffer<float>& buffer) 
             auto& interpolator = tap.truePeak[(size_t) ch];
             for (int i = 0; i < numSamples; ++i)
             {
-                const float x = samples[i];
+                const float x = measurable (samples[i], overSeen);
                 const float a = std::abs (x);
                 blockPeak = std::max ({ blockPeak, interpolator.push (x), a });
                 overSeen = isOver (a, run) || overSeen;
@@ -401,7 +431,7 @@ void IoStage::feedMeter (MeterTap& tap, const juce::AudioBuffer<float>& buffer) 
         {
             for (int i = 0; i < numSamples; ++i)
             {
-                const float x = samples[i];
+                const float x = measurable (samples[i], overSeen);
                 const float a = std::abs (x);
                 overSeen = isOver (a, run) || overSeen;
                 blockPeak = std::max (blockPeak, a);

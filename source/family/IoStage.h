@@ -4,6 +4,7 @@
 
 #include <array>
 #include <atomic>
+#include <cmath>
 #include <vector>
 
 namespace family
@@ -30,6 +31,16 @@ class IoStage
 {
 public:
     static constexpr int ringLength = 65536;
+
+    /** The loudest sample the stage lets into a product: +60 dBFS. Honest mixes on 32-bit float
+        buses stay tens of dB below it, so every real signal passes bit-exact; a NaN, an infinity
+        or anything beyond it is what a faulty plug-in upstream hands over. */
+    static constexpr float inputHeadroom = 1000.0f;
+
+    static bool isBadSample (float x) noexcept { return ! (std::abs (x) <= inputHeadroom); }
+
+    /** Turns every bad sample of the buffer into silence; true when there was one. */
+    static bool silenceBadSamples (juce::AudioBuffer<float>& buffer) noexcept;
 
     /** What one measuring point gathers between two readings of its meter. The audio thread merges
         into the atomics; the meter takes them with exchanges, so nothing is lost or counted twice. */
@@ -71,8 +82,9 @@ public:
     void prepare (double newSampleRate, bool preferTruePeak) noexcept;
 
     /** Records the raw input and applies the input gain. Returns false when the bypass is fully
-        engaged: the block already holds the dry input and the product must not process it.
-        The view must not be longer than ringLength. */
+        engaged: the block already holds the dry input, as the host handed it over, and the
+        product must not process it. Otherwise bad samples reach the product, the meters and
+        the gain match as silence. The view must not be longer than ringLength. */
     bool processInput (juce::AudioBuffer<float>& view, int latencySamples) noexcept;
 
     /** Output gain, bypass crossfade and output meter, after the product has processed the view. */

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <complex>
+#include <limits>
 #include <thread>
 
 using family::IoStage;
@@ -194,6 +195,44 @@ IoStage::Weigher preparedAt48k()
     auto silence = test::silence (2, 16);
     weigher.power (silence, 48000.0);
     return weigher;
+}
+
+TEST_F (StageFixture, BadSamplesReachTheProductAsSilenceAndLightTheInputsOver)
+{
+    // A broken plug-in upstream: NaN, infinities, absurd levels. The product and the meters see
+    // silence in their place; the over lamp says something arrived; the loudest honest levels
+    // pass untouched.
+    startPlaying();
+    auto block = constant (2, 8, 0.25f);
+    const float bad[] { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+        -std::numeric_limits<float>::infinity(), 1.0e30f, -1000.5f };
+    for (int i = 0; i < 5; ++i)
+        block.setSample (i % 2, i, bad[i]);
+    stage.inTap.over = false;
+
+    EXPECT_TRUE (frame (block));
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ (block.getSample (i % 2, i), 0.0f) << "sample " << i;
+    EXPECT_EQ (block.getSample (0, 6), -0.25f); // the product's mark
+    EXPECT_TRUE (stage.inTap.over.load());
+    EXPECT_TRUE (std::isfinite (stage.outTap.sumSquares[0].load()));
+
+    auto loudest = constant (2, 8, IoStage::inputHeadroom);
+    EXPECT_TRUE (frame (loudest));
+    EXPECT_EQ (loudest.getSample (1, 7), -IoStage::inputHeadroom);
+}
+
+TEST_F (StageFixture, BypassedABadSampleGoesOutAsTheHostSentItAndTheMeterStaysFinite)
+{
+    bypass = 1.0f;
+    startPlaying();
+    auto block = constant (2, 8, 0.25f);
+    block.setSample (0, 3, std::numeric_limits<float>::quiet_NaN());
+    EXPECT_FALSE (frame (block));
+    EXPECT_TRUE (std::isnan (block.getSample (0, 3)));
+    EXPECT_TRUE (std::isfinite (stage.outTap.sumSquares[0].load()));
+    EXPECT_TRUE (std::isfinite (stage.outTap.peak[0].load()));
+    EXPECT_TRUE (stage.outTap.over.load());
 }
 
 TEST (Weigher, HighPassIsThePublishedOneAt48k)
