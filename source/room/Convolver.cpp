@@ -201,6 +201,14 @@ void Convolver::prepare (double sampleRate, int maximumBlockSize, int numChannel
 {
     juce::ignoreUnused (maximumBlockSize); // any block size: blocks run in segments of the first level
     numChannels = std::clamp (numChannels, 1, 2);
+
+    // Hosts prepare again on a transport start or a change of block size: at the same rate the
+    // responses still fit, and the room keeps playing with no gap while a new one would load.
+    if (numChannels == channels && preparedRate == sampleRate)
+    {
+        reset();
+        return;
+    }
     auto newLayout = std::make_shared<const Layout> (sampleRate);
 
     std::vector<Level> newLevels (newLayout->shapes.size());
@@ -256,6 +264,7 @@ void Convolver::prepare (double sampleRate, int maximumBlockSize, int numChannel
     historyMask = historyLength - 1;
     outputMask = outputLength - 1;
     channels = numChannels;
+    preparedRate = sampleRate;
     headInput.assign ((size_t) (headTaps - 1 + (1 << firstLevelOrder)), 0.0f);
     reset();
     requestReady.notify_all();

@@ -32,7 +32,8 @@ public:
     ~Convolver();
 
     /** Sizes everything for responses up to maxResponseSeconds at sampleRate. Allocates; never
-        while process() runs. The newest response handed over is prepared again for this rate. */
+        while process() runs. At a new rate the newest response handed over is prepared again for
+        it; at the same rate what plays keeps playing, from silence. */
     void prepare (double sampleRate, int maximumBlockSize, int numChannels);
 
     /** Silences the input history and what is ringing; keeps the response. */
@@ -95,6 +96,7 @@ private:
     Response* previous = nullptr; // fading out
     std::vector<Level> levels;
     int channels = 0, activeChannels = 0;
+    double preparedRate = 0;
     int historyMask = 0, outputMask = 0;
     std::vector<AlignedFloats> history, ringing; // per channel: the input, and what is still to play
     std::vector<float> headInput; // headTaps - 1 samples of the past and one segment
