@@ -155,9 +155,13 @@ void RoomAudioProcessor::prepareToPlay (double sampleRate, int maximumExpectedSa
     {
     }
     roomModeActive = false;
-    lastDecay = -1.0f;
+    transportPlaying = false;
 
-    rebuildConvolution();
+    // The convolver keeps its room at the same rate and prepares it again at a new one: only a
+    // shape that moved meanwhile needs a rebuild.
+    const juce::ScopedLock lock (roomLock);
+    if (installedRoom != nullptr && roomShapeMoved())
+        rebuildConvolution();
 }
 
 void RoomAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
@@ -171,6 +175,7 @@ void RoomAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::M
         processMain (buffer, midi);
         return;
     }
+    followTheTransport();
 
     // The stage's dry rings hold ringLength samples: a longer block (offline renders send them)
     // runs as several frames so that the bypass never plays overwritten input.
@@ -180,6 +185,27 @@ void RoomAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::M
             std::min (family::IoStage::ringLength, numSamples - start));
         processFrame (view, midi);
     }
+}
+
+void RoomAudioProcessor::followTheTransport() noexcept
+{
+    // Where the transport starts playing (and where an offline render starts), the modulation
+    // takes its phase from the timeline, so that a render from a position plays what playback
+    // through it plays; while it plays, loops and jumps leave the modulation running on.
+    std::optional<int64_t> position;
+    if (auto* head = getPlayHead())
+        if (const auto info = head->getPosition(); info.hasValue() && info->getIsPlaying())
+            if (const auto samples = info->getTimeInSamples(); samples.hasValue())
+                position = *samples;
+
+    const bool offline = isNonRealtime();
+    if (position && (! transportPlaying || (offline && ! renderingOffline)))
+    {
+        engine.followTimeline (*position);
+        roomPlayer.followTimeline (*position);
+    }
+    transportPlaying = position.has_value();
+    renderingOffline = offline;
 }
 
 void RoomAudioProcessor::processFrame (juce::AudioBuffer<float>& view, juce::MidiBuffer& midi)
@@ -271,6 +297,10 @@ bool RoomAudioProcessor::roomShapeMoved() const noexcept
 void RoomAudioProcessor::timerCallback()
 {
     // A loaded room follows its knobs in every space, so that it is ready whenever it is chosen.
+    // Offline the render's own blocks reshape it where its knobs cross over: a reshape from here
+    // would land wherever the threads put it.
+    if (isNonRealtime())
+        return;
     const juce::ScopedLock lock (roomLock);
     if (installedRoom != nullptr && roomShapeMoved())
         rebuildConvolution();

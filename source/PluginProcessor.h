@@ -93,6 +93,7 @@ public:
 
 private:
     void processFrame (juce::AudioBuffer<float>& view, juce::MidiBuffer& midi);
+    void followTheTransport() noexcept;
     bool roomShapeMoved() const noexcept; // under roomLock
     void catchUpWithTheRoomShape();
     room::Controls readControls() const noexcept;
@@ -132,6 +133,7 @@ private:
     float lastDecay = -1, lastSize = -1, lastEarly = -1;
 
     bool roomModeActive = false; // the previous block played the room file
+    bool transportPlaying = false, renderingOffline = false; // as the last block found them
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (RoomAudioProcessor)
 };

@@ -1,4 +1,5 @@
 #include "PluginProcessor.h"
+#include "room/Spec.h"
 #include "support/AllocationCounter.h"
 #include "support/Processor.h"
 #include "support/Rows.h"
@@ -220,3 +221,63 @@ TEST_F (RoomPlayback, SwappingARoomInNeverAllocatesOnTheAudioThread)
     }
     EXPECT_EQ (allocations, 0);
 }
+
+TEST_F (RoomPlayback, APreparationAtTheSameRateKeepsTheRoomPlaying)
+{
+    // Hosts prepare again on a transport start or a new block size: the room is still there for
+    // the first block, not gated while it is built again in the background.
+    const auto room = test::decayingNoise (96000, 3);
+    processor.setRoom ({ room.getReadPointer (0), room.getReadPointer (0) + room.getNumSamples() }, rate, "hall");
+    letTheRoomArrive();
+    const auto click = test::clickAt (2000, 2, 9600); // heard after the 20 ms entry fade
+    const auto before = play (click);
+
+    processor.prepareToPlay (rate, 256);
+    const auto after = play (click);
+    EXPECT_LT (test::differenceDb (before, after), -120.0); // the convolver's blocks fall elsewhere: rounding
+    EXPECT_GT (after.getMagnitude (0, 2000, 7600), 0.001f);
+}
+
+namespace
+{
+class EveryRate : public testing::TestWithParam<std::tuple<double, int>>
+{
+};
+} // namespace
+
+TEST_P (EveryRate, EveryToneAndSendEqSettingPlaysFiniteAndBounded)
+{
+    // Every filter is designed below its rate's Nyquist frequency, from 8 kHz to 384 kHz.
+    const auto [sampleRate, space] = GetParam();
+    RoomAudioProcessor p;
+    p.setNonRealtime (true);
+    setPlain (p, "space", (float) space);
+    setPlain (p, "mix", 100);
+    p.prepareToPlay (sampleRate, 512);
+    p.setRoom (test::noiseSamples (4000, 2), 48000.0, "noise");
+
+    for (float highs : { 0.0f, 55.0f, 100.0f })
+        for (int eq = 0; eq <= 4; ++eq)
+            for (int post = 0; post <= 1; ++post)
+            {
+                setPlain (p, "highs", highs);
+                setPlain (p, "bass", 100);
+                setPlain (p, "sendEq", (float) eq);
+                setPlain (p, "sendEqPost", (float) post);
+                auto audio = test::noise (2, (int) (0.05 * sampleRate), eq + 1);
+                test::processInBlocks (p, audio, 512);
+                ASSERT_TRUE (test::allFinite (audio)) << "highs " << highs << ", send EQ " << eq << ", post " << post;
+                ASSERT_LT (audio.getMagnitude (0, audio.getNumSamples()), 10.0f)
+                    << "highs " << highs << ", send EQ " << eq << ", post " << post;
+            }
+}
+
+INSTANTIATE_TEST_SUITE_P (LowestToHighest, EveryRate,
+    testing::Combine (testing::Values (8000.0, 11025.0, 22050.0, 44100.0, 96000.0, 192000.0, 384000.0),
+        testing::Range (0, room::numSpaces + 1)),
+    [] (const auto& row)
+    {
+        const int space = std::get<1> (row.param);
+        return std::to_string ((int) std::get<0> (row.param)) + "Hz_"
+            + (space == room::roomFileSpace ? std::string ("RoomFile") : std::string (room::spec (space).name));
+    });

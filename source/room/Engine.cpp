@@ -35,6 +35,7 @@ void Engine::prepare (double newSampleRate)
     early.prepare (sr);
     diffusion.prepare (sr);
     modulation.prepare (sr);
+    clockJump.prepare (sr);
     predelay.prepare ((int) std::ceil (predelaySeconds * sr) + ringMargin);
     tailDelay.prepare ((int) std::ceil (tailDelaySeconds * sr) + ringMargin);
     preEq.prepare (sr);
@@ -102,6 +103,24 @@ void Engine::reset() noexcept
     postEq.reset();
     std::fill (std::begin (lowCutState), std::end (lowCutState), 0.0f);
     spaceFade = 1.0f;
+    clockJump.cancel();
+    silence.reset();
+}
+
+void Engine::followTimeline (int64_t timelineSample) noexcept
+{
+    // The longest an input takes to sound: through the longest pre-delay, the tail's extra delay
+    // and the latest reflection.
+    const int64_t window = predelay.length() + tailDelay.length() + early.reach();
+    if (silence.quietFor (window))
+    {
+        clockJump.cancel();
+        modulation.setClock (timelineSample);
+    }
+    else
+    {
+        clockJump.start (timelineSample);
+    }
 }
 
 void Engine::switchSpace() noexcept
@@ -176,16 +195,17 @@ void Engine::processChunk (float* left, float* right, int length, float fadeStep
         const float bass = smoothed.bass.getNextValue();
         const float highs = smoothed.highs.getNextValue();
         chunk.earlyGain[n] = smoothed.early.getNextValue() * playing->earlyLevel;
-        const float mod = smoothed.mod.getNextValue();
+        bool setClock = false;
+        int64_t clockAt = 0;
+        const float mod = smoothed.mod.getNextValue() * clockJump.next (setClock, clockAt);
+        if (setClock)
+            modulation.setClock (clockAt);
         chunk.mix[n] = smoothed.mix.getNextValue();
         const float predelayMs = smoothed.predelay.getNextValue();
         chunk.sizeFactor[n] = s;
 
         if (sampleCounter == 0)
-        {
             network.setDecay (activeSpace, s, decaySeconds, bass, highs);
-            modulation.resync();
-        }
         sampleCounter = (sampleCounter + 1) % controlInterval;
 
         const float dryL = left[n];
@@ -213,6 +233,7 @@ void Engine::processChunk (float* left, float* right, int length, float fadeStep
     float* const earlyOut[2] { chunk.early[0], chunk.early[1] };
     early.sumChunk (activeSpace, chunk.sizeFactor, length, earlyOut);
 
+    float peak = 0.0f;
     for (int n = 0; n < length; ++n)
     {
         float w[2];
@@ -231,11 +252,15 @@ void Engine::processChunk (float* left, float* right, int length, float fadeStep
             w[1] = postEq.processWeighted (w[1], 1, weights);
         }
 
+        peak = std::max (
+            { peak, std::abs (chunk.dry[0][n]), std::abs (chunk.dry[1][n]), std::abs (w[0]), std::abs (w[1]) });
+
         const auto& gains = mix.at (chunk.mix[n]);
         left[n] = w[0] * gains.wet + chunk.dry[0][n] * gains.dry;
         if (right != nullptr)
             right[n] = w[1] * gains.wet + chunk.dry[1][n] * gains.dry;
     }
+    silence.add (peak, length);
 }
 
 void Engine::process (float* left, float* right, int numSamples, const Controls& c) noexcept

@@ -8,6 +8,7 @@
 #include "room/Modulation.h"
 #include "room/SendEq.h"
 #include "room/StereoDelay.h"
+#include "room/TimelineClock.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
@@ -36,6 +37,12 @@ public:
     /** Plays one block in place. right is null for a mono bus: left then feeds both inputs. */
     void process (float* left, float* right, int numSamples, const Controls& controls) noexcept;
 
+    /** The host's transport started playing: the next block's first sample is this sample of its
+        timeline. The modulation's clock is set there, at once when nothing rings, else by fading
+        the modulation out and in around the jump. */
+    void followTimeline (int64_t timelineSample) noexcept;
+
+    const Modulation& modulationClock() const noexcept { return modulation; }
     int playingSpace() const noexcept { return activeSpace; }
     float spaceFadeGain() const noexcept { return spaceFade; }
     const FeedbackNetwork& feedbackNetwork() const noexcept { return network; }
@@ -87,6 +94,8 @@ private:
     StereoDelay tailDelay;
     Diffusers diffusion;
     Modulation modulation;
+    ClockJump clockJump;
+    Silence silence;
     FeedbackNetwork network;
     float lowCutCoef = 0;
     float lowCutState[2] {};

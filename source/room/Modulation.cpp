@@ -2,6 +2,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace room
@@ -23,9 +24,10 @@ float Modulation::swingAt (int line, double clockSeconds) noexcept
     return (float) std::sin (phaseAt (line, clockSeconds));
 }
 
-void Modulation::prepare (double sampleRate)
+void Modulation::prepare (double newSampleRate)
 {
-    secondsPerSample = 1.0 / sampleRate;
+    sampleRate = newSampleRate;
+    periodSamples = std::max<int64_t> (1, std::llround (clockPeriodSeconds * sampleRate));
     for (int i = 0; i < numLines; ++i)
     {
         const double step = juce::MathConstants<double>::twoPi * rateHz[(size_t) i] / sampleRate;
@@ -41,13 +43,23 @@ void Modulation::reset() noexcept
     resync();
 }
 
+void Modulation::setClock (int64_t timelineSamples) noexcept
+{
+    // From the last exact setting before the position, turned on as a run through it turns.
+    const int64_t target = (timelineSamples % periodSamples + periodSamples) % periodSamples;
+    clock = target - target % resyncInterval;
+    resync();
+    while (clock < target)
+        advance();
+}
+
 void Modulation::resync() noexcept
 {
     for (int i = 0; i < numLines; ++i)
     {
         // The phase (never negative) is reduced to one turn in double precision; float's sine is
         // exact enough there.
-        const double phase = phaseAt (i, clock);
+        const double phase = phaseAt (i, clockSeconds());
         const double turn = phase
             - juce::MathConstants<double>::twoPi * (double) (long long) (phase / juce::MathConstants<double>::twoPi);
         sine[(size_t) i] = std::sin ((float) turn);

@@ -2,13 +2,17 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 
 namespace room
 {
 /** The slow sines that move the tail's sixteen delay lines, one per line, on a shared clock.
 
-    Per sample the sines turn by a rotation (two multiplies each instead of a sine); every
-    resyncInterval samples they are set exactly from the clock, so rounding never accumulates. */
+    The clock counts whole samples, so a time on it is exact however long the plug-in runs and
+    can be set from a host's timeline. Per sample the sines turn by a rotation (two multiplies each
+    instead of a sine); whenever the clock stands on a multiple of resyncInterval they are set
+    exactly from it, so rounding never accumulates and the sines at a time on the clock do not
+    depend on where the clock started. */
 class Modulation
 {
 public:
@@ -17,15 +21,9 @@ public:
     static const std::array<float, numLines> phaseRadians;
 
     /** Every rate is a multiple of 0.01 Hz, so all sixteen sines repeat every 100 s: the clock
-        wraps there and keeps its precision however long the plug-in runs. */
+        wraps there. */
     static constexpr double clockPeriodSeconds = 100.0;
-
-    static void advanceClock (double& clockSeconds, double stepSeconds) noexcept
-    {
-        clockSeconds += stepSeconds;
-        if (clockSeconds >= clockPeriodSeconds)
-            clockSeconds -= clockPeriodSeconds;
-    }
+    static constexpr int resyncInterval = 32;
 
     /** A line's phase in radians at a time on the clock, and its swing, -1..1. */
     static double phaseAt (int line, double clockSeconds) noexcept;
@@ -36,8 +34,9 @@ public:
     /** The clock back to 0 and the sines set there. */
     void reset() noexcept;
 
-    /** The sines set exactly at the clock's time. */
-    void resync() noexcept;
+    /** The clock set to a position in samples on a host's timeline (negative in a pre-roll): the
+        sines stand exactly where they stand there in a run that passed through it. */
+    void setClock (int64_t timelineSamples) noexcept;
 
     /** On by one sample: the clock, and the sines by rotation. */
     void advance() noexcept
@@ -48,17 +47,25 @@ public:
             sine[(std::size_t) i] = s * stepCosine[(std::size_t) i] + c * stepSine[(std::size_t) i];
             cosine[(std::size_t) i] = c * stepCosine[(std::size_t) i] - s * stepSine[(std::size_t) i];
         }
-        advanceClock (clock, secondsPerSample);
+        if (++clock >= periodSamples)
+            clock = 0;
+        if (clock % resyncInterval == 0)
+            resync();
     }
 
     /** This sample's swing of each line, -1..1. */
     const float* swings() const noexcept { return sine.data(); }
 
-    double clockSeconds() const noexcept { return clock; }
+    int64_t clockSamples() const noexcept { return clock; }
+    double clockSeconds() const noexcept { return (double) clock / sampleRate; }
 
 private:
-    double clock = 0;
-    double secondsPerSample = 0;
+    /** The sines set exactly at the clock's time. */
+    void resync() noexcept;
+
+    double sampleRate = 48000;
+    int64_t periodSamples = 4'800'000;
+    int64_t clock = 0;
     alignas (16) std::array<float, numLines> sine {}, cosine {};
     alignas (16) std::array<float, numLines> stepSine {}, stepCosine {}; // one sample's turn per line
 };

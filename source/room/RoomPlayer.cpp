@@ -3,6 +3,7 @@
 #include "room/EqualPowerMix.h"
 #include "room/Parameters.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace room
@@ -38,8 +39,11 @@ void RoomPlayer::prepare (double sampleRate, int maximumBlockSize)
     lowShelf.clear();
     highShelf.clear();
     shelfBassDb = shelfHighsDb = 1000.0f; // the first block designs the shelves
-    driftPhase = 0.0;
+    driftPeriod = std::max<int64_t> (1, std::llround (sampleRate / driftHz));
+    driftClock = 0;
     driftWrite = 0;
+    clockJump.prepare (sampleRate);
+    silence.reset();
     wetScratch.setSize (2, chunkSize);
 
     drift.reset (sampleRate, 0.2);
@@ -64,6 +68,24 @@ void RoomPlayer::enter (const Controls& c) noexcept
     drift.setCurrentAndTargetValue (c.modAmount());
     roomPredelay.setCurrentAndTargetValue (c.predelayMs() * 0.001f * (float) processRate);
     wetGate.setCurrentAndTargetValue (0.0f);
+    clockJump.cancel();
+    silence.reset();
+}
+
+void RoomPlayer::followTimeline (int64_t timelineSample) noexcept
+{
+    // The drift's phase is counted in whole samples, so a timeline position sets it exactly; the
+    // longest any input takes to sound is the drifting pre-delay (the room rings at once).
+    const auto drifted = (timelineSample % driftPeriod + driftPeriod) % driftPeriod;
+    if (silence.quietFor ((int64_t) driftLines[0].size()))
+    {
+        clockJump.cancel();
+        driftClock = drifted;
+    }
+    else
+    {
+        clockJump.start (timelineSample);
+    }
 }
 
 void RoomPlayer::designShelves (const Controls& c) noexcept
@@ -119,10 +141,14 @@ void RoomPlayer::process (float* left, float* right, int numSamples, const Contr
         for (int i = 0; i < length; ++i)
         {
             const float predelaySamples = roomPredelay.getNextValue();
-            const float depth = drift.getNextValue() * depthScale;
-            driftPhase += driftHz / processRate;
-            if (driftPhase >= 1.0)
-                driftPhase -= 1.0;
+            bool setClock = false;
+            int64_t clockAt = 0;
+            const float depth = drift.getNextValue() * depthScale * clockJump.next (setClock, clockAt);
+            if (setClock)
+                driftClock = (clockAt % driftPeriod + driftPeriod) % driftPeriod;
+            if (++driftClock >= driftPeriod)
+                driftClock = 0;
+            const double driftPhase = (double) driftClock / (double) driftPeriod;
 
             for (int ch = 0; ch < channels; ++ch)
             {
@@ -150,6 +176,7 @@ void RoomPlayer::process (float* left, float* right, int numSamples, const Contr
         juce::dsp::AudioBlock<float> block (wetScratch.getArrayOfWritePointers(), (size_t) channels, (size_t) length);
         convolver.process (block);
 
+        float peak = 0.0f;
         for (int i = 0; i < length; ++i)
         {
             const auto gains = equalPowerGains (roomMix.getNextValue());
@@ -161,9 +188,11 @@ void RoomPlayer::process (float* left, float* right, int numSamples, const Contr
                 if (post)
                     w = roomPostEq.processSwitched (w, ch, stages);
                 float& out = io[ch][start + i];
+                peak = std::max ({ peak, std::abs (w), std::abs (out) });
                 out = w * wetGain + out * dryGain;
             }
         }
+        silence.add (peak, length);
     }
 }
 } // namespace room

@@ -4,6 +4,7 @@
 #include "room/Controls.h"
 #include "room/Convolver.h"
 #include "room/SendEq.h"
+#include "room/TimelineClock.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
@@ -28,6 +29,10 @@ public:
         to the convolver; without one the dry signal passes untouched. */
     void process (float* left, float* right, int numSamples, const Controls& controls, bool roomLoaded) noexcept;
 
+    /** The host's transport started playing at this timeline sample: the drift's phase is set
+        there, at once when nothing rings, else with the drift faded out and in around the jump. */
+    void followTimeline (int64_t timelineSample) noexcept;
+
     Convolver convolver;
 
 private:
@@ -38,7 +43,10 @@ private:
     juce::AudioBuffer<float> wetScratch;
     std::array<std::vector<float>, 2> driftLines;
     int driftWrite = 0;
-    double driftPhase = 0;
+    int64_t driftClock = 0; // samples into the drift's cycle
+    int64_t driftPeriod = 96000;
+    ClockJump clockJump;
+    Silence silence;
     SendEq roomPreEq, roomPostEq;
     Biquad lowShelf, highShelf;
     float shelfBassDb = 1000, shelfHighsDb = 1000;

@@ -317,41 +317,43 @@ TEST (EngineSound, PreparingAgainSilencesTheTailAndStartsOver)
 
 TEST (EngineModulation, TheClockWrapsEveryHundredSecondsWithoutAJumpInAnySine)
 {
-    constexpr double step = 1.0 / 48000.0;
-
-    // A second across the wrap, sample by sample: the clock stays in 0..100 s and arrives where an
-    // unwrapped one would, less the period.
-    double clock = Modulation::clockPeriodSeconds - 0.5;
-    for (int i = 0; i < 48000; ++i)
+    // A second across the wrap, sample by sample: the clock stays within 100 s, and every sine
+    // carries on as if the clock had not wrapped.
+    constexpr double rate = 48000.0;
+    Modulation modulation;
+    modulation.prepare (rate);
+    modulation.setClock ((juce::int64) (99.5 * rate));
+    for (int i = 0; i < (int) rate; ++i)
     {
-        Modulation::advanceClock (clock, step);
-        ASSERT_GE (clock, 0.0);
-        ASSERT_LT (clock, Modulation::clockPeriodSeconds);
+        modulation.advance();
+        ASSERT_LT (modulation.clockSeconds(), Modulation::clockPeriodSeconds);
     }
-    EXPECT_NEAR (clock, 0.5, 1e-9);
-
-    // Every sine carries on across the wrap as if the clock had not wrapped.
+    EXPECT_EQ (modulation.clockSamples(), (juce::int64) (0.5 * rate));
     for (int line = 0; line < Modulation::numLines; ++line)
     {
-        const double rate = Modulation::rateHz[(size_t) line], phase = Modulation::phaseRadians[(size_t) line];
-        const double unwrapped
-            = std::sin (juce::MathConstants<double>::twoPi * rate * Modulation::clockPeriodSeconds + phase);
-        EXPECT_NEAR (Modulation::swingAt (line, 0.0), unwrapped, 2e-5) << "line " << line;
+        const double unwrapped = std::sin (Modulation::phaseAt (line, 100.5));
+        EXPECT_NEAR (modulation.swings()[line], unwrapped, 2e-5) << "line " << line;
     }
 }
 
-TEST (EngineModulation, TheClockDriftsLessThanTheSinesCanShowInADay)
+TEST (EngineModulation, SetToAPositionItStandsWhereARunThroughItStands)
 {
-    // Ten million steps against the exact time, counted in whole samples; the rounding of a step
-    // does not grow with the count (the clock never passes 100 s), so a day's drift is at most
-    // the same error 432 times over.
-    constexpr long long rate = 48000, steps = 10'000'000;
-    double clock = 0.0;
-    for (long long i = 0; i < steps; ++i)
-        Modulation::advanceClock (clock, 1.0 / (double) rate);
-    const double exact = (double) (steps % (100 * rate)) / (double) rate;
-    const double dayDrift = std::abs (clock - exact) * (24.0 * 3600 * rate / (double) steps);
+    // To the bit, so that a render from a point of a song is the same as playback through it:
+    // also a whole number of cycles later (past 2^31 samples) and from a pre-roll before 0.
+    constexpr double rate = 44100.0;
+    constexpr juce::int64 period = 4'410'000, at = 123'457;
+    Modulation running;
+    running.prepare (rate);
+    for (juce::int64 i = 0; i < at; ++i)
+        running.advance();
 
-    // The fastest line turns 0.83 times a second: a thousandth of its swing is 1.9e-4 s.
-    EXPECT_LT (dayDrift * 0.83 * juce::MathConstants<double>::twoPi, 1e-3);
+    for (const juce::int64 position : { at, at + 487 * period, at - 3 * period })
+    {
+        Modulation set;
+        set.prepare (rate);
+        set.setClock (position);
+        EXPECT_EQ (set.clockSamples(), at);
+        for (int line = 0; line < Modulation::numLines; ++line)
+            EXPECT_EQ (set.swings()[line], running.swings()[line]) << "line " << line << " from " << position;
+    }
 }

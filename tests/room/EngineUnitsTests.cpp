@@ -174,16 +174,12 @@ TEST (ModulationBank, RotationStaysOnTheExactSinesBetweenResyncs)
 {
     Modulation modulation;
     modulation.prepare (48000.0);
-    for (int block = 0; block < 200; ++block)
+    for (int n = 0; n < 200 * Modulation::resyncInterval; ++n)
     {
-        modulation.resync();
-        for (int n = 0; n < 32; ++n)
-        {
-            for (int line = 0; line < Modulation::numLines; ++line)
-                ASSERT_NEAR (modulation.swings()[line], Modulation::swingAt (line, modulation.clockSeconds()), 1e-6f)
-                    << "line " << line << ", block " << block << ", sample " << n;
-            modulation.advance();
-        }
+        for (int line = 0; line < Modulation::numLines; ++line)
+            ASSERT_NEAR (modulation.swings()[line], Modulation::swingAt (line, modulation.clockSeconds()), 1e-6f)
+                << "line " << line << ", sample " << n;
+        modulation.advance();
     }
 }
 
