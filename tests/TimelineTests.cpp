@@ -159,9 +159,9 @@ TEST_P (TimelineStart, ARenderFromAPositionPlaysWhatPlaybackThroughItPlays)
 }
 
 INSTANTIATE_TEST_SUITE_P (EverySpace, TimelineStart,
-    testing::Values (StartRow { "Hall_At123457", 2, 123457, 123457 },
-        StartRow { "Room_At123457", 0, 123457, 123457 }, StartRow { "Chamber_At77777", 1, 77777, 77777 },
-        StartRow { "Plate_At5000", 3, 5000, 5000 }, StartRow { "RoomFile_At123457", roomFile, 123457, 123457 },
+    testing::Values (StartRow { "Hall_At123457", 2, 123457, 123457 }, StartRow { "Room_At123457", 0, 123457, 123457 },
+        StartRow { "Chamber_At77777", 1, 77777, 77777 }, StartRow { "Plate_At5000", 3, 5000, 5000 },
+        StartRow { "RoomFile_At123457", roomFile, 123457, 123457 },
         StartRow { "Hall_PastTwoTo31", 2, pastTwoTo31 + 100'001, 100'001 },
         StartRow { "RoomFile_PastTwoTo31", roomFile, pastTwoTo31 + 100'001, 100'001 },
         StartRow { "Hall_PreRollFromMinus20000", 2, -20000, 0 },

@@ -121,7 +121,7 @@ INSTANTIATE_TEST_SUITE_P (EverySpaceAndBus, HostedBadSample,
     [] (const auto& row)
     {
         return test::testName (juce::String (std::get<0> (row.param).name) + "_" + spaces[std::get<1> (row.param)]
-                               + (std::get<2> (row.param) == 1 ? "_Mono" : "_Stereo"));
+            + (std::get<2> (row.param) == 1 ? "_Mono" : "_Stereo"));
     });
 
 TEST (HostedBadSample, BypassedTheHostsSignalPassesUnchanged)
