@@ -6,10 +6,16 @@
 #include "room/RoomText.h"
 #include "room/Spec.h"
 
+#include <limits>
+
 namespace
 {
 constexpr int parameterVersion = 1;
 constexpr int stateLayout = 2; // five spaces; states without it come from before "Room file" moved to index 4
+
+/** Offline, a room is reshaped at most this often in the render's time, as often as the timer
+    reshapes it live. */
+constexpr double reshapeGridSeconds = 0.1;
 
 std::unique_ptr<juce::RangedAudioParameter> makeParameter (const room::Parameter& p)
 {
@@ -156,6 +162,9 @@ void RoomAudioProcessor::prepareToPlay (double sampleRate, int maximumExpectedSa
     }
     roomModeActive = false;
     transportPlaying = false;
+    renderPosition = 0;
+    nextReshapeAt = std::numeric_limits<int64_t>::min();
+    reshapeGridSamples = std::max<int64_t> (1, std::llround (reshapeGridSeconds * sampleRate));
 
     // The convolver keeps its room at the same rate and prepares it again at a new one: only a
     // shape that moved meanwhile needs a rebuild.
@@ -203,6 +212,8 @@ void RoomAudioProcessor::followTheTransport() noexcept
     {
         engine.followTimeline (*position);
         roomPlayer.followTimeline (*position);
+        renderPosition = *position;
+        nextReshapeAt = std::numeric_limits<int64_t>::min();
     }
     transportPlaying = position.has_value();
     renderingOffline = offline;
@@ -216,6 +227,7 @@ void RoomAudioProcessor::processFrame (juce::AudioBuffer<float>& view, juce::Mid
 
     processMain (view, midi);
     stage.processOutput (view, latency);
+    renderPosition += view.getNumSamples();
 }
 
 RoomAudioProcessor::SafeValue::SafeValue (juce::AudioProcessorValueTreeState& state, const char* id)
@@ -308,13 +320,20 @@ void RoomAudioProcessor::timerCallback()
 
 void RoomAudioProcessor::catchUpWithTheRoomShape()
 {
-    // An offline render plays every block with the room its knobs ask for, whenever the timer
-    // would have got round to it: it reshapes here and waits for the convolver, so two bounces
-    // of a project are the same. A live block never does either.
+    // An offline render reshapes the room itself, never the timer, and waits for the convolver,
+    // so that when a reshape sounds depends on the render alone: at most once in each step of a
+    // fixed grid on the render's position (a reshape at every block would cost more than the
+    // render); a move in a step that has had one waits for the next step's first block. A live
+    // block never does either.
+    if (renderPosition >= nextReshapeAt)
     {
         const juce::ScopedLock lock (roomLock);
         if (installedRoom != nullptr && roomShapeMoved())
+        {
             rebuildConvolution();
+            const auto step = renderPosition / reshapeGridSamples - (renderPosition % reshapeGridSamples < 0 ? 1 : 0);
+            nextReshapeAt = (step + 1) * reshapeGridSamples;
+        }
     }
     roomPlayer.convolver.waitUntilLoaded();
 }

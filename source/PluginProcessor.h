@@ -135,5 +135,11 @@ private:
     bool roomModeActive = false; // the previous block played the room file
     bool transportPlaying = false, renderingOffline = false; // as the last block found them
 
+    // Where the render stands, in samples: from the timeline where the transport started, else
+    // from the preparation. Offline, the room is reshaped at most once per grid step of it.
+    int64_t renderPosition = 0;
+    int64_t nextReshapeAt = 0;
+    int64_t reshapeGridSamples = 4800;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (RoomAudioProcessor)
 };

@@ -281,3 +281,57 @@ INSTANTIATE_TEST_SUITE_P (LowestToHighest, EveryRate,
         return std::to_string ((int) std::get<0> (row.param)) + "Hz_"
             + (space == room::roomFileSpace ? std::string ("RoomFile") : std::string (room::spec (space).name));
     });
+
+namespace
+{
+/** An offline render through a 2 s room with Decay and Size moved at a few blocks, two of them
+    side by side; stallAt: a block before which the render thread stalls for 150 ms. Returns the
+    audio and, per block, the decay the room was last shaped with. */
+std::pair<juce::AudioBuffer<float>, std::vector<float>> renderAutomation (int stallAt)
+{
+    RoomAudioProcessor p;
+    p.setNonRealtime (true);
+    setPlain (p, "space", 4);
+    setPlain (p, "mix", 100);
+    p.prepareToPlay (rate, blockSize);
+    const auto room = test::decayingNoise (96000, 8);
+    p.setRoom ({ room.getReadPointer (0), room.getReadPointer (0) + room.getNumSamples() }, rate, "room");
+
+    auto audio = test::noise (2, 60 * blockSize, 4, 0.25f);
+    std::vector<float> shapedWith;
+    juce::MidiBuffer midi;
+    for (int b = 0; b < 60; ++b)
+    {
+        if (b == 12 || b == 13 || b == 40)
+            setPlain (p, "decay", 1.0f + 0.25f * (float) b / 10.0f);
+        if (b == 25)
+            setPlain (p, "size", 70);
+        if (b == stallAt)
+            std::this_thread::sleep_for (std::chrono::milliseconds (150));
+        juce::AudioBuffer<float> view (audio.getArrayOfWritePointers(), 2, b * blockSize, blockSize);
+        p.processBlock (view, midi);
+        shapedWith.push_back (p.lastRebuild().decay);
+    }
+    return { audio, shapedWith };
+}
+} // namespace
+
+TEST (OfflineRoomAutomation, RendersTheSameWhateverTheThreadsDo)
+{
+    // At most one reshape per 100 ms step of the render (4800 samples, ten blocks of 480): the
+    // move at block 12 is made at once, the one at 13 waits for the next step (block 20), the
+    // one at 40 is made at once again.
+    const auto [audio, shapedWith] = renderAutomation (-1);
+    for (const int stall : { 12, 20, 41 })
+    {
+        const auto [stalled, stalledShapes] = renderAutomation (stall);
+        EXPECT_TRUE (test::sameSamples (stalled, audio)) << "stalled before block " << stall;
+        EXPECT_EQ (stalledShapes, shapedWith);
+    }
+    EXPECT_FLOAT_EQ (shapedWith[11], 1.6f);
+    EXPECT_FLOAT_EQ (shapedWith[12], 1.3f);
+    EXPECT_FLOAT_EQ (shapedWith[19], 1.3f);
+    EXPECT_FLOAT_EQ (shapedWith[20], 1.33f);
+    EXPECT_FLOAT_EQ (shapedWith[39], 1.33f);
+    EXPECT_FLOAT_EQ (shapedWith[40], 2.0f);
+}

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 namespace room
 {
@@ -165,7 +166,7 @@ struct Convolver::Level
     int unitsDone = 0, unitsTotal = 0, groups = 0;
     Response* responses[2] {}; // the one fading out first
     int numResponses = 0;
-    bool faded = true; // has crossfaded to the current response
+    Response* playing = nullptr; // what the level's last job faded to
 
     bool uses (const Response* r) const noexcept
     {
@@ -192,9 +193,19 @@ Convolver::~Convolver()
 
 void Convolver::freeResponses()
 {
-    for (auto* r : { current, previous, pending.exchange (nullptr), retired.exchange (nullptr) })
-        delete r;
-    current = previous = nullptr;
+    for (auto*& r : live)
+        delete std::exchange (r, nullptr);
+    delete pending.exchange (nullptr);
+    collectRetired();
+    current = headFrom = nullptr;
+    for (auto& level : levels)
+        level.playing = nullptr;
+}
+
+void Convolver::collectRetired() noexcept
+{
+    for (auto& slot : retired)
+        delete slot.exchange (nullptr);
 }
 
 void Convolver::prepare (double sampleRate, int maximumBlockSize, int numChannels)
@@ -285,9 +296,10 @@ void Convolver::reset() noexcept
         level.unitsDone = level.unitsTotal = 0;
         level.numResponses = 0;
         level.newest = 0;
-        level.faded = true;
+        level.playing = current; // nothing rings that could fade
     }
     headFade = 1.0f;
+    headFrom = nullptr;
     now = 0;
 }
 
@@ -303,8 +315,11 @@ void Convolver::load (juce::AudioBuffer<float>&& response, double responseSample
 
 void Convolver::waitUntilLoaded()
 {
-    std::unique_lock<std::mutex> lock (requestMutex);
-    loaderIdle.wait (lock, [this] { return (! request || layout == nullptr) && ! loaderBusy; });
+    {
+        std::unique_lock<std::mutex> lock (requestMutex);
+        loaderIdle.wait (lock, [this] { return (! request || layout == nullptr) && ! loaderBusy; });
+    }
+    collectRetired();
 }
 
 void Convolver::loaderLoop()
@@ -315,7 +330,7 @@ void Convolver::loaderLoop()
         // Woken by a request, and now and then to free what the audio thread has played out.
         requestReady.wait_for (
             lock, std::chrono::milliseconds (100), [this] { return quitting || (request && layout != nullptr); });
-        delete retired.exchange (nullptr);
+        collectRetired();
         if (quitting)
             return;
         if (! request || layout == nullptr)
@@ -350,31 +365,48 @@ void Convolver::loaderLoop()
 
 void Convolver::takeNewResponse() noexcept
 {
-    if (previous != nullptr || pending.load (std::memory_order_relaxed) == nullptr)
+    // The head fades over one segment: a newer response waits for that, never for the levels.
+    if (headFade < 1.0f || pending.load (std::memory_order_relaxed) == nullptr)
         return;
+    const auto slot = std::find (live.begin(), live.end(), nullptr);
+    if (slot == live.end())
+        return; // live, the loader has yet to free what played out
 
-    previous = current;
-    current = pending.exchange (nullptr);
-    if (previous != nullptr)
+    *slot = pending.exchange (nullptr);
+    if (current != nullptr)
     {
+        headFrom = current;
         headFade = 0.0f;
-        for (auto& level : levels)
-            level.faded = false;
     }
+    current = *slot;
 }
 
-void Convolver::retireIfDone() noexcept
+bool Convolver::inUse (const Response* response) const noexcept
 {
-    if (previous == nullptr || headFade < 1.0f)
-        return;
-    for (const auto& level : levels)
-        if (! level.faded || level.uses (previous))
-            return;
+    if (response == current || response == headFrom)
+        return true;
+    return std::any_of (levels.begin(), levels.end(),
+        [response] (const Level& level) { return level.playing == response || level.uses (response); });
+}
 
-    // The loader frees it; if it has not freed the last one yet, this one waits a segment.
-    Response* expected = nullptr;
-    if (retired.compare_exchange_strong (expected, previous))
-        previous = nullptr;
+void Convolver::retireUnused() noexcept
+{
+    for (auto& held : live)
+    {
+        if (held == nullptr || inUse (held))
+            continue;
+        // Freed by the loader, or between an offline render's blocks; with every slot taken it
+        // stays here a segment longer.
+        for (auto& slot : retired)
+        {
+            Response* empty = nullptr;
+            if (slot.compare_exchange_strong (empty, held))
+            {
+                held = nullptr;
+                break;
+            }
+        }
+    }
 }
 
 void Convolver::runLevel (Level& level, int64_t time) noexcept
@@ -476,10 +508,11 @@ void Convolver::runLevel (Level& level, int64_t time) noexcept
         level.numResponses = 0;
         if (current != nullptr)
         {
-            if (previous != nullptr && ! level.faded)
-                level.responses[level.numResponses++] = previous;
+            // From what this level plays to the newest, however many arrived meanwhile.
+            if (level.playing != nullptr && level.playing != current)
+                level.responses[level.numResponses++] = level.playing;
             level.responses[level.numResponses++] = current;
-            level.faded = true;
+            level.playing = current;
         }
         int most = 0;
         for (int r = 0; r < level.numResponses; ++r)
@@ -502,7 +535,7 @@ void Convolver::processSegment (const float* const* input, float* const* output,
 
     // A new response's head rises over one segment's length, the old one's falls.
     const float fadeStep = 1.0f / (float) (1 << firstLevelOrder);
-    const bool fading = previous != nullptr && headFade < 1.0f;
+    const bool fading = headFrom != nullptr && headFade < 1.0f;
     for (int ch = 0; ch < activeChannels; ++ch)
     {
         const float* x = history[(size_t) ch].get();
@@ -536,7 +569,7 @@ void Convolver::processSegment (const float* const* input, float* const* output,
         convolve (current->head, fresh);
         if (fading)
         {
-            convolve (previous->head, old);
+            convolve (headFrom->head, old);
             for (int i = 0; i < length; ++i)
             {
                 const float rise = std::min (1.0f, headFade + fadeStep * (float) (i + 1));
@@ -551,11 +584,13 @@ void Convolver::processSegment (const float* const* input, float* const* output,
     }
     if (fading)
         headFade = std::min (1.0f, headFade + fadeStep * (float) length);
+    if (headFade >= 1.0f)
+        headFrom = nullptr;
 
     now += length;
     for (auto& level : levels)
         runLevel (level, now);
-    retireIfDone();
+    retireUnused();
 }
 
 void Convolver::process (juce::dsp::AudioBlock<float>& block) noexcept

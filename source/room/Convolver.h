@@ -4,6 +4,7 @@
 
 #include <juce_dsp/juce_dsp.h>
 
+#include <array>
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
@@ -22,9 +23,11 @@ namespace room
     over the N samples during which the next block fills: no block carries a whole level's work.
 
     The input's spectra do not depend on the response, so a new response (a reshaped room) plays
-    what is already ringing through itself: each level crossfades from the old to the new over its
-    next output block. Responses are prepared on a thread of the convolver's own and handed over
-    without locks; process() never allocates, locks or waits, except in waitUntilLoaded(). */
+    what is already ringing through itself: each level crossfades from what it plays to the newest
+    over its next output block, the head over 64 samples. A newer response can arrive while older
+    ones still fade: each level simply fades on from where it stands, so a hand-over never waits on
+    a crossfade but the head's. Responses are prepared on a thread of the convolver's own and handed
+    over without locks; process() never allocates, locks or waits. */
 class Convolver
 {
 public:
@@ -44,15 +47,18 @@ public:
         handed over before one plays, only the newest is prepared. */
     void load (juce::AudioBuffer<float>&& response, double responseSampleRate);
 
-    /** Audio thread: starts playing a newly prepared response, if there is one and no crossfade
-        is under way. process() does this first; call it to know before process() what will play. */
+    /** Audio thread: starts playing a newly prepared response, if there is one. It waits only
+        while the head still fades to the last one (at most 64 samples), or, live, while more than
+        maxLive responses played out wait for the loader to free them. process() does this first;
+        call it to know before process() what will play. */
     void takeNewResponse() noexcept;
 
     /** True once a loaded response plays. */
     bool playsLoadedResponse() const noexcept { return current != nullptr; }
 
     /** For offline renders: waits until every response handed over has been prepared, so the next
-        process() plays the newest. */
+        process() plays the newest, and frees what has played out, so that nothing waits on the
+        loader's timing. */
     void waitUntilLoaded();
 
     void process (juce::dsp::AudioBlock<float>& block) noexcept;
@@ -61,6 +67,10 @@ public:
     static constexpr int headTaps = 128; // direct form: the first level starts at twice its size
     static constexpr int firstLevelOrder = 6; // 64-sample partitions
     static constexpr int numLevels = 4; // 64, 256, 1024, 4096
+
+    /** Responses the audio side holds at once: the newest, what each level still fades from or
+        plays, and what has played out until the loader frees it (at most ten are in use). */
+    static constexpr int maxLive = 16;
 
     struct Layout;
     struct Response;
@@ -76,7 +86,9 @@ private:
     void loaderLoop();
     void processSegment (const float* const* input, float* const* output, int length) noexcept;
     void runLevel (Level& level, int64_t now) noexcept;
-    void retireIfDone() noexcept;
+    bool inUse (const Response* response) const noexcept;
+    void retireUnused() noexcept;
+    void collectRetired() noexcept;
     void freeResponses();
 
     // Shared with the loader thread, under requestMutex.
@@ -89,18 +101,19 @@ private:
 
     // Handed between the threads without locks.
     std::atomic<Response*> pending { nullptr }; // prepared, not yet playing
-    std::atomic<Response*> retired { nullptr }; // played out, to be freed by the loader
+    std::array<std::atomic<Response*>, maxLive> retired {}; // played out, to be freed
 
     // The audio side: sized in prepare().
-    Response* current = nullptr;
-    Response* previous = nullptr; // fading out
+    Response* current = nullptr; // the newest
+    std::array<Response*, maxLive> live {}; // every response the audio side holds, the newest included
+    Response* headFrom = nullptr; // what the head fades out
     std::vector<Level> levels;
     int channels = 0, activeChannels = 0;
     double preparedRate = 0;
     int historyMask = 0, outputMask = 0;
     std::vector<AlignedFloats> history, ringing; // per channel: the input, and what is still to play
     std::vector<float> headInput; // headTaps - 1 samples of the past and one segment
-    float headFade = 1; // 0..1: the head's crossfade from previous to current
+    float headFade = 1; // 0..1: the head's crossfade from headFrom to current
     int64_t now = 0; // samples since the last reset
 };
 } // namespace room
