@@ -214,6 +214,47 @@ TEST_P (ARoomReshapedWhileItRings, PlaysWhatWasHeardThroughTheNewRoom)
 INSTANTIATE_TEST_SUITE_P (SameOrShorter, ARoomReshapedWhileItRings,
     testing::Values (NextRoom { "TheSameRoom", false }, NextRoom { "AShorterRoom", true }), test::RowName());
 
+TEST (Convolver, ANewerRoomDuringACrossfadeIsTakenAtTheNextBlock)
+{
+    // Reshapes in quick succession, the second while every level still fades to the first: the
+    // newest plays from the next block, and once its own fade is over the output is exactly what
+    // it makes of everything played. Nothing waits for the loader to free the older rooms.
+    const auto signal = burstThenSilence (3.0);
+    const auto first = decayingNoise (3.0, sessionRate, 1), second = decayingNoise (2.5, sessionRate, 2),
+               third = decayingNoise (2.0, sessionRate, 3);
+    room::Convolver convolver;
+    convolver.prepare (sessionRate, 64, 2);
+    auto room = first;
+    convolver.load (std::move (room), sessionRate);
+    convolver.waitUntilLoaded();
+
+    auto played = signal;
+    int blocks = 0;
+    const int swapBlock = 900;
+    inBlocks (played, 64,
+        [&] (auto& b)
+        {
+            if (blocks == swapBlock || blocks == swapBlock + 1)
+            {
+                auto next = blocks == swapBlock ? second : third;
+                convolver.load (std::move (next), sessionRate);
+                std::this_thread::sleep_for (std::chrono::milliseconds (20)); // prepared, not waited for
+            }
+            ++blocks;
+            convolver.process (b);
+        });
+
+    const int settled = (swapBlock + 1) * 64 + 3 * 4096;
+    const auto expected = ours (third, sessionRate, signal, 64);
+    juce::AudioBuffer<float> late (2, played.getNumSamples() - settled), lateExpected (late);
+    for (int ch = 0; ch < 2; ++ch)
+    {
+        late.copyFrom (ch, 0, played, ch, settled, late.getNumSamples());
+        lateExpected.copyFrom (ch, 0, expected, ch, settled, late.getNumSamples());
+    }
+    EXPECT_LT (differenceDb (lateExpected, late), -80.0);
+}
+
 TEST (Convolver, ProcessingAndSwappingInRoomsNeverAllocates)
 {
     if (! AllocationCounter::isAvailable())
