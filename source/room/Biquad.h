@@ -5,18 +5,24 @@
 
 namespace room
 {
-/** A stereo biquad in transposed direct form II, coefficients already divided by a0. */
+/** A stereo biquad in transposed direct form II, coefficients already divided by a0.
+
+    The coefficients are designed in single precision (kept in double, unchanged, so that they
+    need no conversion per sample); the state and its arithmetic are double. With a corner far
+    below the rate (the 150 Hz low cut at 96 kHz) the poles crowd 1, and a float state's own
+    rounding comes back amplified to -75..-95 dB of the signal; in double it stays below -140 dB. */
 struct Biquad
 {
-    float b0 = 1, b1 = 0, b2 = 0, a1 = 0, a2 = 0;
-    std::array<float, 2> z1 {}, z2 {};
+    double b0 = 1, b1 = 0, b2 = 0, a1 = 0, a2 = 0;
+    std::array<double, 2> z1 {}, z2 {};
 
-    float process (float x, int channel) noexcept
+    float process (float input, int channel) noexcept
     {
-        const float y = b0 * x + z1[(std::size_t) channel];
+        const auto x = (double) input;
+        const double y = b0 * x + z1[(std::size_t) channel];
         z1[(std::size_t) channel] = b1 * x - a1 * y + z2[(std::size_t) channel];
         z2[(std::size_t) channel] = b2 * x - a2 * y;
-        return y;
+        return (float) y;
     }
 
     void clear() noexcept
