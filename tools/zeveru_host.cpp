@@ -189,6 +189,8 @@ int render (const Arguments& args)
         }
     };
 
+    options.warning = [] (const juce::String& warning) { std::cerr << "zeveru-host: warning: " << warning << "\n"; };
+
     if (! hosting::render (plugin, input, output, options, error))
         return fail (error);
 

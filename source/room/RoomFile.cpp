@@ -1,78 +1,178 @@
 #include "room/RoomFile.h"
 
-#include <juce_audio_formats/juce_audio_formats.h>
+#include <algorithm>
+#include <cstring>
 
 namespace room
 {
 namespace
 {
-/** Whether a RIFF (WAV) or AIFF file's chunks other than the audio promise no more bytes than the
-    file holds, and an AIFF comment or marker chunk no more entries than its bytes. JUCE's readers
-    trust both (found by fuzzing: a "bext" chunk claiming 2 GB overflowed the WAV reader's
-    arithmetic; a "COMT" chunk claiming 58,000 notes in a 172-byte file kept the AIFF reader busy
-    for over a second). Anything else passes. */
-bool chunksFitTheFile (const juce::File& file)
+int chunkId (const char* name)
 {
-    const auto id = [] (const char* name) { return (int) juce::ByteOrder::littleEndianInt (name); };
+    return (int) juce::ByteOrder::littleEndianInt (name);
+}
+
+/** Where the audio of a RIFF (WAV), RF64 or AIFF file starts, found by walking its chunks as
+    JUCE's readers do; 0 for any other file. Nothing when a chunk other than the audio promises
+    more bytes than the file holds, or an AIFF comment or marker chunk more entries than its
+    bytes: JUCE's readers trust both (found by fuzzing: a "bext" chunk claiming 2 GB overflowed the
+    WAV reader's arithmetic; a "COMT" chunk claiming 58,000 notes in a 172-byte file kept the AIFF
+    reader busy for over a second). */
+std::optional<juce::int64> audioStart (const juce::File& file)
+{
     juce::FileInputStream in (file);
     if (! in.openedOk())
-        return true;
+        return 0;
     const auto magic = in.readInt();
-    const bool riff = magic == id ("RIFF"), aiff = magic == id ("FORM");
+    const bool riff = magic == chunkId ("RIFF") || magic == chunkId ("RF64"), aiff = magic == chunkId ("FORM");
     if (! riff && ! aiff)
-        return true;
+        return 0;
 
+    juce::int64 start = 0;
     in.setPosition (12);
     while (in.getNumBytesRemaining() >= 8)
     {
         const auto type = in.readInt();
         const auto size = (juce::int64) (juce::uint32) (riff ? in.readInt() : in.readIntBigEndian());
-        const auto start = in.getPosition();
-        if (type != id (riff ? "data" : "SSND") && size > in.getNumBytesRemaining())
-            return false;
+        const auto chunkStart = in.getPosition();
+        const bool audio = type == chunkId (riff ? "data" : "SSND");
+        if (! audio && size > in.getNumBytesRemaining())
+            return std::nullopt;
+
+        // An AIFF's sound chunk begins with the offset of its first frame and a block size.
+        if (audio)
+            start = riff ? chunkStart : chunkStart + 8 + in.readIntBigEndian();
 
         // Each note or marker takes at least 8 bytes after the 2-byte count, which JUCE reads
         // even from a chunk too short to hold it.
-        if (aiff && (type == id ("COMT") || type == id ("MARK"))
+        if (aiff && (type == chunkId ("COMT") || type == chunkId ("MARK"))
             && 8 * (juce::int64) (juce::uint16) in.readShortBigEndian() > size - 2)
-            return false;
+            return std::nullopt;
 
-        in.setPosition (start + size + (size & 1));
+        in.setPosition (chunkStart + size + (size & 1));
     }
-    return true;
+    return start;
 }
+
+/** A FLAC stream's length in frames as its STREAMINFO tells it (0 for "not known"), and where in
+    the file those 36 bits start: in the low half of one byte and the four bytes after it. */
+struct FlacLength
+{
+    juce::int64 frames = 0;
+    juce::int64 at = 0;
+};
+
+/** The length of a FLAC file whose STREAMINFO comes first, as the format requires, after any
+    ID3v2 tag (libFLAC skips one); nothing for any other file. */
+std::optional<FlacLength> flacLength (const juce::File& file)
+{
+    juce::FileInputStream in (file);
+    juce::uint8 bytes[26] {};
+    juce::int64 start = 0;
+    if (in.read (bytes, 10) == 10 && std::memcmp (bytes, "ID3", 3) == 0)
+        start = 10 + ((bytes[5] & 0x10) != 0 ? 10 : 0) // a footer
+            + ((bytes[6] & 0x7f) << 21 | (bytes[7] & 0x7f) << 14 | (bytes[8] & 0x7f) << 7 | (bytes[9] & 0x7f));
+
+    // "fLaC", then the STREAMINFO block's header (type 0) and its 34 bytes, the length at 13.
+    if (! in.setPosition (start) || in.read (bytes, 26) != 26 || std::memcmp (bytes, "fLaC", 4) != 0
+        || (bytes[4] & 0x7f) != 0)
+        return std::nullopt;
+    return FlacLength { (juce::int64) (bytes[21] & 0x0f) << 32 | juce::ByteOrder::bigEndianInt (bytes + 22),
+        start + 21 };
+}
+
+/** A FLAC file read with the length in its STREAMINFO cleared to "not known": JUCE's reader then
+    decodes the stream once to count the frames, so a file that was cut is as long as what is left
+    of it, rather than what its header promised. */
+class FlacWithoutLength final : public juce::FileInputStream
+{
+public:
+    FlacWithoutLength (const juce::File& flacFile, juce::int64 lengthStart)
+        : juce::FileInputStream (flacFile)
+        , lengthAt (lengthStart)
+    {
+    }
+
+    int read (void* destination, int bytes) override
+    {
+        const auto from = getPosition();
+        const int got = juce::FileInputStream::read (destination, bytes);
+        for (auto at = std::max (from, lengthAt); at < std::min (from + got, lengthAt + 5); ++at)
+            static_cast<juce::uint8*> (destination)[at - from] &= at == lengthAt ? 0xf0 : 0x00;
+        return got;
+    }
+
+private:
+    const juce::int64 lengthAt;
+};
 } // namespace
+
+std::optional<AudioFile> openAudioFile (const juce::File& file)
+{
+    const auto start = audioStart (file);
+    if (! start)
+        return std::nullopt;
+
+    AudioFile opened;
+    juce::int64 held = 0;
+    if (const auto flac = flacLength (file))
+    {
+        auto stream = std::make_unique<FlacWithoutLength> (file, flac->at);
+        if (! stream->openedOk())
+            return std::nullopt;
+        opened.reader.reset (juce::FlacAudioFormat().createReaderFor (stream.release(), true));
+        if (opened.reader == nullptr)
+            return std::nullopt;
+        held = opened.reader->lengthInSamples;
+        opened.headerFrames = flac->frames != 0 ? flac->frames : held;
+    }
+    else
+    {
+        juce::AudioFormatManager formats;
+        formats.registerBasicFormats();
+        opened.reader.reset (formats.createReaderFor (file));
+        if (opened.reader == nullptr)
+            return std::nullopt;
+
+        auto& reader = *opened.reader;
+        held = opened.headerFrames = reader.lengthInSamples;
+        const auto formatName = reader.getFormatName();
+        if (formatName == "WAV file" || formatName == "AIFF file")
+        {
+            // Found by fuzzing: JUCE's AIFF reader divides by the bytes of a frame (zero below 8
+            // bits) and stalls when one frame is larger than its buffer. No audio file looks like that.
+            if (reader.bitsPerSample < 8 || reader.bitsPerSample > 64 || reader.numChannels > 64)
+                return std::nullopt;
+
+            // JUCE reads silence past the end of the file, for as long as the header says.
+            const auto bytesPerFrame = (juce::int64) reader.numChannels * reader.bitsPerSample / 8;
+            held = std::max<juce::int64> (0, file.getSize() - *start) / std::max<juce::int64> (1, bytesPerFrame);
+        }
+        else if (formatName == "FLAC file")
+        {
+            return std::nullopt; // one whose length we could not find to clear
+        }
+    }
+
+    const auto frames = std::max<juce::int64> (0, std::min (opened.headerFrames, held));
+    if (frames != opened.reader->lengthInSamples)
+        opened.reader = std::make_unique<juce::AudioSubsectionReader> (opened.reader.release(), 0, frames, true);
+    return opened;
+}
 
 std::optional<LoadedRoom> readRoomFile (const juce::File& file)
 {
     try
     {
-        if (! chunksFitTheFile (file))
+        const auto opened = openAudioFile (file);
+        if (! opened)
             return std::nullopt;
+        auto* reader = opened->reader.get();
 
-        juce::AudioFormatManager formats;
-        formats.registerBasicFormats();
-        const std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
-        if (reader == nullptr)
-            return std::nullopt;
-
-        // The rate and length come from the header: a hostile one must not make us allocate
-        // gigabytes, so the rate is bounded as well as the duration.
+        // The rate comes from the header: a hostile one must not make us allocate gigabytes, so
+        // the rate is bounded as well as the duration.
         const double rate = reader->sampleRate;
-        auto available = (long long) reader->lengthInSamples;
-
-        // An uncompressed file cannot hold more frames than its bytes allow, whatever its header
-        // claims; reading the claimed length would be all padding, and slow.
-        const auto formatName = reader->getFormatName();
-        if (formatName == "WAV file" || formatName == "AIFF file")
-        {
-            // Found by fuzzing: JUCE's AIFF reader divides by the bytes of a frame (zero below 8
-            // bits) and stalls when one frame is larger than its buffer. No room looks like that.
-            if (reader->bitsPerSample < 8 || reader->bitsPerSample > 64 || reader->numChannels > 64)
-                return std::nullopt;
-            const auto bytesPerFrame = (long long) reader->numChannels * std::max (1u, reader->bitsPerSample / 8);
-            available = std::min (available, file.getSize() / std::max (1LL, bytesPerFrame));
-        }
+        const auto available = (long long) reader->lengthInSamples;
         if (! (rate >= roomMinimumRate && rate <= roomMaximumRate) || available < 64 || reader->numChannels < 1)
             return std::nullopt;
 

@@ -1,12 +1,25 @@
 #pragma once
 
-#include <juce_core/juce_core.h>
+#include <juce_audio_formats/juce_audio_formats.h>
 
 #include <optional>
 #include <vector>
 
 namespace room
 {
+/** An audio file opened for reading, its length what the file really holds. */
+struct AudioFile
+{
+    std::unique_ptr<juce::AudioFormatReader> reader;
+    juce::int64 headerFrames = 0; // what the header claims; more than the reader's length when the file was cut
+};
+
+/** Opens a WAV, AIFF or FLAC file with JUCE's readers, its length cut to the frames the file
+    holds: JUCE takes the header's length on trust and reads silence past the end of the data (a
+    recorder that never finished leaves a WAV claiming 4 GB). Nothing for a file JUCE cannot read,
+    or whose header JUCE's readers cannot be trusted with. */
+std::optional<AudioFile> openAudioFile (const juce::File& file);
+
 /** A room as read from a file: one channel at the file's rate, not yet normalised. */
 struct LoadedRoom
 {

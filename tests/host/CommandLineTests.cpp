@@ -2,6 +2,7 @@
 // non-zero exit before anything is written; what can be mended is mended with a warning.
 
 #include "hosting/PluginHost.h"
+#include "support/AudioFiles.h"
 #include "support/Rows.h"
 #include "support/Signals.h"
 
@@ -42,12 +43,33 @@ protected:
         juce::String error;
         ASSERT_TRUE (hosting::writeWav (file ("dry.wav"), dry, 48000.0, error)) << error;
         file ("random.bin").replaceWithText ("VC2!\x12\x34 not a state at all");
+        makeHeaderCases();
         const auto made = runHost (
             { "render", path ("dry.wav"), path ("made.wav"), "--no-tail", "--state-out", path ("good.state") });
         ASSERT_EQ (made.exitCode, 0) << made.output;
     }
 
     static void TearDownTestSuite() { folder->getFile().deleteRecursively(); }
+
+    /** Inputs whose header says more than the file holds, or gives a rate: "dry.wav" (4800
+        frames) and one second of noise as FLAC, edited. */
+    static void makeHeaderCases()
+    {
+        using test::chunkAt;
+        const auto wav = [] (const char* name, std::function<void (juce::MemoryBlock&)> edit)
+        { test::editedCopy (file ("dry.wav"), file (name), edit); };
+        wav ("ones.wav", [] (auto& b) { test::putLittleEndian32 (b, chunkAt (b, "data") + 4, 0xffffffffu); });
+        wav ("twice.wav",
+            [] (auto& b) { test::putLittleEndian32 (b, chunkAt (b, "data") + 4, 2 * test::wavDataBytes (b)); });
+        for (const juce::uint32 rate : { 4000u, 8000u, 384000u, 660000000u })
+            wav ((juce::String (rate) + ".wav").toRawUTF8(),
+                [rate] (auto& b) { test::putLittleEndian32 (b, chunkAt (b, "fmt ") + 12, rate); });
+
+        juce::FlacAudioFormat flac;
+        const auto noise = test::writeAudioFile (file ("noise.flac"), flac, test::noise (2, 48000, 3), 48000.0, 16);
+        test::editedCopy (noise, file ("twice.flac"), [] (auto& b) { test::putFlacLength (b, 96000); });
+        test::editedCopy (noise, file ("cut.flac"), [] (auto& b) { b.setSize (b.getSize() / 2); });
+    }
 
     static juce::File file (const juce::String& name) { return folder->getFile().getChildFile (name); }
     static juce::String path (const juce::String& name) { return file (name).getFullPathName(); }
@@ -94,6 +116,61 @@ INSTANTIATE_TEST_SUITE_P (Table, CommandLineRefuses,
         Refusal { "MissingState", { "--state-in", "@none.state" }, "no such file" },
         Refusal { "MissingRoom", { "--room", "@none.wav" }, "no such file" },
         Refusal { "StateIntoAFile", { "--state-out", "@dry.wav/sub/state.bin" }, "cannot write into" }),
+    test::RowName());
+
+/** An input file's header against what the file holds: played as far as the audio goes, with a
+    warning, or refused with nothing written. */
+struct HeaderCase : test::Row
+{
+    const char* input;
+    int exitCode;
+    const char* message;
+    int fewestFrames, mostFrames; // written with --no-tail; -1: no output file at all
+};
+
+class CommandLineHeaders : public CommandLine, public testing::WithParamInterface<HeaderCase>
+{
+};
+
+TEST_P (CommandLineHeaders, PlayTheFramesThereOrRefuseTheRate)
+{
+    const auto& row = GetParam();
+    const auto out = file (juce::String ("header-") + row.name + ".wav");
+    const auto run = runHost ({ "render", path (row.input), out.getFullPathName(), "--no-tail" });
+    EXPECT_EQ (run.exitCode, row.exitCode) << run.output;
+    EXPECT_TRUE (run.output.contains (row.message)) << run.output;
+    if (row.fewestFrames < 0)
+    {
+        EXPECT_FALSE (out.exists());
+        return;
+    }
+
+    juce::AudioFormatManager formats;
+    formats.registerBasicFormats();
+    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (out));
+    ASSERT_NE (reader, nullptr);
+    EXPECT_GE (reader->lengthInSamples, row.fewestFrames);
+    EXPECT_LE (reader->lengthInSamples, row.mostFrames);
+}
+
+INSTANTIATE_TEST_SUITE_P (Table, CommandLineHeaders,
+    testing::Values (
+        HeaderCase { "WavDataOfAllOnes", "ones.wav", 0,
+            "warning: ones.wav's header promises 536870911 frames; the file holds 4800, which are played", 4800, 4800 },
+        HeaderCase { "WavClaimingTwiceItsFrames", "twice.wav", 0,
+            "twice.wav's header promises 9600 frames; the file holds 4800, which are played", 4800, 4800 },
+        HeaderCase { "RateOf660MHz", "660000000.wav", 1,
+            "the plug-in plays files at 8 to 384 kHz; this one is at 660000000 Hz", -1, -1 },
+        HeaderCase {
+            "RateOf4kHz", "4000.wav", 1, "the plug-in plays files at 8 to 384 kHz; this one is at 4000 Hz", -1, -1 },
+        HeaderCase { "RateOf8kHz", "8000.wav", 0, "wrote", 4800, 4800 },
+        HeaderCase { "RateOf384kHz", "384000.wav", 0, "wrote", 4800, 4800 },
+        HeaderCase { "Flac", "noise.flac", 0, "wrote", 48000, 48000 },
+        HeaderCase { "FlacClaimingTwiceItsFrames", "twice.flac", 0,
+            "twice.flac's header promises 96000 frames; the file holds 48000, which are played", 48000, 48000 },
+        // The whole blocks before the cut are played; an encoder's blocks are at most 4096 frames.
+        HeaderCase { "FlacCutInHalf", "cut.flac", 0, "cut.flac's header promises 48000 frames; the file holds",
+            24000 - 8192, 24000 + 8192 }),
     test::RowName());
 
 TEST_F (CommandLine, MissingInputSaysSo)

@@ -2,6 +2,7 @@
 
 #include "support/AudioFiles.h"
 #include "support/Rows.h"
+#include "support/Signals.h"
 
 #include <gtest/gtest.h>
 
@@ -206,6 +207,74 @@ TEST_F (RoomFiles, AHeaderThatPromisesMoreThanTheFileHoldsReadsWhatIsThere)
     for (size_t i = 0; i < partial->samples.size(); ++i)
         ASSERT_EQ (partial->samples[i], i < there ? 1000.0f / 32768.0f : 0.0f) << i;
 }
+
+namespace
+{
+constexpr int claimFrames = 48000;
+
+/** One second of noise at 16 bits, written as a room file would be, then its header or its length
+    edited. Every block of noise takes about the same bytes, so a FLAC cut in half keeps about half
+    its frames. */
+struct Claim : test::Row
+{
+    const char* extension;
+    void (*edit) (juce::MemoryBlock&);
+    int framesThere; // 0: a cut FLAC, which keeps the whole blocks before the cut
+};
+
+class HeaderClaimingMore : public RoomFiles, public testing::WithParamInterface<Claim>
+{
+protected:
+    const juce::AudioBuffer<float> noise = test::noise (1, claimFrames, 7);
+};
+
+/** A header claiming twice the audio it has; a WAV that a recorder never finished claims 4 GB. */
+const Claim claims[] {
+    { "WavDataOfAllOnes", ".wav",
+        [] (juce::MemoryBlock& b) { test::putLittleEndian32 (b, test::chunkAt (b, "data") + 4, 0xffffffffu); },
+        claimFrames },
+    { "WavClaimingTwiceItsFrames", ".wav",
+        [] (juce::MemoryBlock& b)
+        { test::putLittleEndian32 (b, test::chunkAt (b, "data") + 4, 2 * test::wavDataBytes (b)); },
+        claimFrames },
+    { "AiffClaimingTwiceItsFrames", ".aiff",
+        [] (juce::MemoryBlock& b)
+        {
+            // COMM: size, channels, then the frames; SSND: its size in bytes.
+            test::putBigEndian32 (b, test::chunkAt (b, "COMM") + 10, 2 * claimFrames);
+            test::putBigEndian32 (b, test::chunkAt (b, "SSND") + 4, 8 + 4 * claimFrames);
+        },
+        claimFrames },
+    { "AiffCutAfterAQuarter", ".aiff",
+        [] (juce::MemoryBlock& b) { b.setSize (test::chunkAt (b, "SSND") + 16 + claimFrames / 2); }, claimFrames / 4 },
+    { "FlacClaimingTwiceItsFrames", ".flac", [] (juce::MemoryBlock& b) { test::putFlacLength (b, 2 * claimFrames); },
+        claimFrames },
+    { "FlacCutInHalf", ".flac", [] (juce::MemoryBlock& b) { b.setSize (b.getSize() / 2); }, 0 },
+};
+} // namespace
+
+TEST_P (HeaderClaimingMore, ReadsTheFramesThatAreThereAndNoPadding)
+{
+    const auto& row = GetParam();
+    juce::AudioFormatManager formats;
+    formats.registerBasicFormats();
+    const juce::String extension (row.extension);
+    const auto written
+        = writeBuffer ("honest" + extension, *formats.findFormatForFileExtension (extension), 48000.0, noise, 16);
+    const auto file = test::editedCopy (written, folder.getFile().getChildFile ("edited" + extension), row.edit);
+
+    const auto room = room::readRoomFile (file);
+    ASSERT_TRUE (room.has_value());
+    if (row.framesThere > 0)
+        EXPECT_EQ (room->samples.size(), (size_t) row.framesThere);
+    else
+        EXPECT_NEAR ((double) room->samples.size(), claimFrames / 2, 8192) << "the whole blocks before the cut";
+
+    for (size_t i = 0; i < room->samples.size(); ++i)
+        ASSERT_NEAR (room->samples[i], noise.getSample (0, (int) i), 1.0f / 32768.0f) << "frame " << i;
+}
+
+INSTANTIATE_TEST_SUITE_P (Table, HeaderClaimingMore, testing::ValuesIn (claims), test::RowName());
 
 TEST_F (RoomFiles, AMetadataChunkLargerThanTheFileIsRefused)
 {

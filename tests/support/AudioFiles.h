@@ -4,6 +4,8 @@
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
+#include <cstring>
+#include <functional>
 #include <stdexcept>
 
 namespace test
@@ -18,5 +20,54 @@ inline juce::File writeAudioFile (
         throw std::runtime_error ("cannot write " + file.getFullPathName().toStdString());
     writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples());
     return file;
+}
+
+/** A copy of a file with its bytes changed: a header's claim patched, or the file cut short, as a
+    recorder that never finished leaves one. */
+inline juce::File editedCopy (
+    const juce::File& from, const juce::File& to, const std::function<void (juce::MemoryBlock&)>& edit)
+{
+    juce::MemoryBlock bytes;
+    if (! from.loadFileAsData (bytes))
+        throw std::runtime_error ("cannot read " + from.getFullPathName().toStdString());
+    edit (bytes);
+    to.replaceWithData (bytes.getData(), bytes.getSize());
+    return to;
+}
+
+/** Where the first chunk with this four-letter name ("data", "SSND", "COMM") starts. */
+inline size_t chunkAt (const juce::MemoryBlock& bytes, const char* name)
+{
+    for (size_t at = 0; at + 4 <= bytes.getSize(); ++at)
+        if (std::memcmp (static_cast<const char*> (bytes.getData()) + at, name, 4) == 0)
+            return at;
+    throw std::runtime_error (std::string ("no chunk ") + name);
+}
+
+inline void putLittleEndian32 (juce::MemoryBlock& bytes, size_t at, juce::uint32 value)
+{
+    for (size_t i = 0; i < 4; ++i)
+        bytes[at + i] = (char) (value >> (8 * i));
+}
+
+inline void putBigEndian32 (juce::MemoryBlock& bytes, size_t at, juce::uint32 value)
+{
+    for (size_t i = 0; i < 4; ++i)
+        bytes[at + i] = (char) (value >> (8 * (3 - i)));
+}
+
+/** A WAV file's size of its audio, in bytes, as its data chunk states it. */
+inline juce::uint32 wavDataBytes (const juce::MemoryBlock& bytes)
+{
+    return juce::ByteOrder::littleEndianInt (static_cast<const char*> (bytes.getData()) + chunkAt (bytes, "data") + 4);
+}
+
+/** A FLAC file's length in frames lives in its STREAMINFO, which follows "fLaC" and the block's
+    4-byte header: 36 bits from the low half of the block's byte 13. */
+inline void putFlacLength (juce::MemoryBlock& bytes, juce::uint64 frames)
+{
+    const size_t at = chunkAt (bytes, "fLaC") + 8 + 13;
+    bytes[at] = (char) ((bytes[at] & 0xf0) | (int) ((frames >> 32) & 0x0f));
+    putBigEndian32 (bytes, at + 1, (juce::uint32) frames);
 }
 } // namespace test

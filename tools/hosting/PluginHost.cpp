@@ -378,23 +378,33 @@ bool writeWav (const juce::File& file, const juce::AudioBuffer<float>& audio, do
 bool render (juce::AudioPluginInstance& plugin, const juce::File& input, const juce::File& output,
     const RenderOptions& options, juce::String& error)
 {
-    juce::AudioFormatManager formats;
-    formats.registerBasicFormats();
-    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (input));
-
-    if (reader == nullptr)
+    const auto opened = room::openAudioFile (input);
+    if (! opened)
     {
         error = "cannot read " + input.getFullPathName() + " as WAV, AIFF or FLAC";
         return false;
     }
+    auto& reader = *opened->reader;
 
-    const auto numChannels = (int) reader->numChannels;
-    const double sampleRate = reader->sampleRate;
-    if (numChannels < 1 || numChannels > 2 || sampleRate <= 0)
+    const auto numChannels = (int) reader.numChannels;
+    const double sampleRate = reader.sampleRate;
+    if (numChannels < 1 || numChannels > 2)
     {
         error = "the plug-in plays mono or stereo files; this one has " + juce::String (numChannels) + " channels";
         return false;
     }
+    if (! (sampleRate >= lowestRenderRate && sampleRate <= highestRenderRate))
+    {
+        error = "the plug-in plays files at " + juce::String ((int) (lowestRenderRate / 1000)) + " to "
+            + juce::String ((int) (highestRenderRate / 1000)) + " kHz; this one is at "
+            + juce::String ((juce::int64) sampleRate) + " Hz";
+        return false;
+    }
+
+    const auto fileSamples = (juce::int64) reader.lengthInSamples;
+    if (opened->headerFrames > fileSamples && options.warning != nullptr)
+        options.warning (input.getFileName() + "'s header promises " + juce::String (opened->headerFrames)
+            + " frames; the file holds " + juce::String (fileSamples) + ", which are played");
 
     if (! useChannels (plugin, numChannels))
     {
@@ -403,7 +413,6 @@ bool render (juce::AudioPluginInstance& plugin, const juce::File& input, const j
     }
 
     const int blockSize = juce::jlimit (1, 1 << 20, options.blockSize);
-    const auto fileSamples = (juce::int64) reader->lengthInSamples;
     const auto tailSamples = options.appendTail
         ? (juce::int64) std::ceil (juce::jmax (0.0, plugin.getTailLengthSeconds()) * sampleRate)
         : 0;
@@ -429,8 +438,7 @@ bool render (juce::AudioPluginInstance& plugin, const juce::File& input, const j
         block.clear();
 
         if (position < fileSamples)
-            reader->read (
-                &block, 0, (int) std::min<juce::int64> (length, fileSamples - position), position, true, true);
+            reader.read (&block, 0, (int) std::min<juce::int64> (length, fileSamples - position), position, true, true);
 
         plugin.processBlock (block, midi);
         midi.clear();

@@ -55,15 +55,22 @@ bool useChannels (juce::AudioPluginInstance& plugin, int numChannels);
 /** Runs a whole buffer through the plug-in block by block, in place. */
 void processInBlocks (juce::AudioPluginInstance& plugin, juce::AudioBuffer<float>& audio, int blockSize);
 
+/** The rates a file to render may have: those the plug-in is tested at. */
+inline constexpr double lowestRenderRate = 8000.0;
+inline constexpr double highestRenderRate = 384000.0;
+
 struct RenderOptions
 {
     int blockSize = 512;
     bool appendTail = true;
     std::function<void (juce::int64 samplesDone, juce::int64 samplesTotal, double sampleRate)> progress;
+    std::function<void (const juce::String&)> warning;
 };
 
 /** Plays an audio file through the plug-in into a 32-bit float WAV at the file's rate, with the
-    plug-in's reported tail appended. The plug-in's parameters and state are the caller's. */
+    plug-in's reported tail appended. Only the frames the file holds are played, whatever its
+    header claims (with a warning); a file it cannot play is refused before the output is made.
+    The plug-in's parameters and state are the caller's. */
 bool render (juce::AudioPluginInstance& plugin, const juce::File& input, const juce::File& output,
     const RenderOptions& options, juce::String& error);
 
