@@ -3,6 +3,7 @@
 // offline, on a timeline or without one, with a room it carries playing.
 
 #include "PluginProcessor.h"
+#include "support/PlayHead.h"
 
 #include <juce_events/juce_events.h>
 
@@ -10,20 +11,6 @@
 
 namespace
 {
-/** A host's transport, playing from a position that moves on with every block. */
-struct PlayHead final : juce::AudioPlayHead
-{
-    juce::int64 position = 0;
-
-    juce::Optional<PositionInfo> getPosition() const override
-    {
-        PositionInfo info;
-        info.setIsPlaying (true);
-        info.setTimeInSamples (position);
-        return info;
-    }
-};
-
 /** How the input is played, drawn from the input itself (FNV-1a of its bytes), so that the seeds
     stay states and every mutation also tries another way of playing them. */
 struct Playing
@@ -58,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     // A fresh instance for every input, as a host's new instance: nothing carries over.
     const auto how = Playing::of (data, size);
     RoomAudioProcessor processor;
-    PlayHead head;
+    test::PlayHead head;
     head.position = how.position;
     if (how.onTimeline)
         processor.setPlayHead (&head);

@@ -18,9 +18,14 @@ def block(name):
     return int(m.group(1)) if m else None
 def peer(name):
     # The reverb's peer is JUCE's Freeverb on the same block size; the room convolver's peer is
-    # JUCE's default construction on the same room and block size.
+    # JUCE's default construction on the same room and block size; the input guard's, the Room
+    # space it guards; an automated offline room render's, the same render with the knobs held.
     if name.startswith("convolution"):
         return times.get(re.sub(r"ours:\d+", "ours:0", name))
+    if name.startswith("inputGuard"):
+        return times.get(f"algorithmic/space:0/block:{block(name)}")
+    if name.startswith("offlineRoom"):
+        return times.get(re.sub(r"automated:\d+", "automated:0", name))
     return times.get(f"freeverb/peer:0/block:{block(name)}")
 print(f"{'case':64} {'median us':>10} {'x peer':>8} {'core %':>8}")
 for b in runs:
@@ -28,7 +33,8 @@ for b in runs:
     t = b["real_time"] / 1000.0 if b["time_unit"] == "ns" else b["real_time"]
     p = peer(name)
     ratio = b["real_time"] / p if p else float("nan")
-    extra = "  ".join(f"{k} {b[k]:.1f}" for k in ("avg%", "p99%", "worst%") if k in b)
-    print(f"{name:64} {t:10.2f} {ratio:8.2f} {100 * t * 1e-6 / (block(name) / 48000.0):8.2f}  {extra}")
+    extra = "  ".join(f"{k} {b[k]:.1f}" for k in ("avg%", "p99%", "worst%", "realtime") if k in b)
+    load = 100 * t * 1e-6 / (block(name) / 48000.0) if block(name) else float("nan")
+    print(f"{name:64} {t:10.2f} {ratio:8.2f} {load:8.2f}  {extra}")
 PY
 rm -f "$json"

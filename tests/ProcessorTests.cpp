@@ -1,5 +1,6 @@
 #include "PluginProcessor.h"
 #include "support/AllocationCounter.h"
+#include "support/PlayHead.h"
 #include "support/Processor.h"
 #include "support/Rows.h"
 #include "support/Signals.h"
@@ -7,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <limits>
 
 namespace
 {
@@ -281,13 +283,22 @@ TEST (Processor, ProcessBlockNeverAllocates)
     auto audio = noise (2, 8192, 1);
     juce::MidiBuffer midi;
 
+    // A transport that starts on the second round and again, with a tail ringing, on the fourth;
+    // a broken sample at the head of every block.
+    test::PlayHead transport;
+    transport.position = 5'000'000'000;
+    processor.setPlayHead (&transport);
+
     long allocations = 0;
-    for (int round = 0; round < 3; ++round)
+    for (int round = 0; round < 4; ++round)
         for (int blockSize : blockSizes)
         {
             setPlain (processor, "bypass", round == 1 ? 1.0f : 0.0f);
             setPlain (processor, "inGain", round == 2 ? 3.0f : 0.0f);
+            transport.playing = round % 2 == 1;
+            transport.position += blockSize;
             juce::AudioBuffer<float> view (audio.getArrayOfWritePointers(), 2, 0, blockSize);
+            view.setSample (0, 0, std::numeric_limits<float>::quiet_NaN());
 
             AllocationCounter counter;
             processor.processBlock (view, midi);

@@ -1,6 +1,7 @@
 #include "PluginProcessor.h"
 #include "room/Engine.h"
 #include "room/Spec.h"
+#include "support/PlayHead.h"
 #include "support/Processor.h"
 #include "support/Rows.h"
 #include "support/Signals.h"
@@ -14,26 +15,11 @@ namespace
 {
 constexpr int roomFile = room::roomFileSpace;
 
-/** A transport that plays from a position and moves on with every block. */
-struct PlayHead final : juce::AudioPlayHead
-{
-    juce::int64 position = 0;
-    bool playing = true;
-
-    juce::Optional<PositionInfo> getPosition() const override
-    {
-        PositionInfo info;
-        info.setIsPlaying (playing);
-        info.setTimeInSamples (position);
-        return info;
-    }
-};
-
 /** A fresh instance, rendering offline (so a room is ready at once) with one space's controls. */
 struct Render
 {
     RoomAudioProcessor processor;
-    PlayHead head;
+    test::PlayHead head;
 
     Render (int space, double rate, float mod, bool withPlayHead = false)
     {

@@ -1,4 +1,5 @@
 #include "support/Hosted.h"
+#include "support/PlayHead.h"
 #include "support/Rows.h"
 
 #include <gtest/gtest.h>
@@ -13,20 +14,6 @@ namespace
 constexpr double rate = test::hostRate;
 constexpr int blockSize = test::hostBlock;
 const char* const spaces[] { "Room", "Chamber", "Hall", "Plate", "Room file" };
-
-/** A host's transport: plays from a position and moves on with every block. */
-struct PlayHead final : juce::AudioPlayHead
-{
-    juce::int64 position = 0;
-
-    juce::Optional<PositionInfo> getPosition() const override
-    {
-        PositionInfo info;
-        info.setIsPlaying (true);
-        info.setTimeInSamples (position);
-        return info;
-    }
-};
 
 /** The plug-in in one space at full mix, a room loaded for "Room file", rendering offline so that
     the room is ready from the first block. */
@@ -48,7 +35,8 @@ hosting::Loaded loadInSpace (const char* space, int channels, const juce::File& 
 }
 
 /** Plays audio in blocks, the transport (if any) moving on with them. */
-void play (juce::AudioPluginInstance& plugin, juce::AudioBuffer<float>& audio, int block, PlayHead* head = nullptr)
+void play (
+    juce::AudioPluginInstance& plugin, juce::AudioBuffer<float>& audio, int block, test::PlayHead* head = nullptr)
 {
     juce::MidiBuffer midi;
     for (int start = 0; start < audio.getNumSamples(); start += block)
@@ -171,7 +159,7 @@ TEST_P (HostedTimeline, ARenderFromAPositionPlaysWhatPlaybackThroughItPlays)
     const auto burst = test::hostNoise (2, (int) (0.05 * rate));
 
     auto reference = loadInSpace (spaces[row.space], 2, room.file.getFile());
-    PlayHead fromZero;
+    test::PlayHead fromZero;
     reference.instance->setPlayHead (&fromZero);
     auto whole = test::silence (2, row.sameAs + length);
     for (int ch = 0; ch < 2; ++ch)
@@ -179,7 +167,7 @@ TEST_P (HostedTimeline, ARenderFromAPositionPlaysWhatPlaybackThroughItPlays)
     play (*reference.instance, whole, blockSize, &fromZero);
 
     auto later = loadInSpace (spaces[row.space], 2, room.file.getFile());
-    PlayHead fromStart;
+    test::PlayHead fromStart;
     fromStart.position = row.start;
     later.instance->setPlayHead (&fromStart);
     auto rendered = test::silence (2, length);
