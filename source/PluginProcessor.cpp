@@ -17,6 +17,10 @@ constexpr int stateLayout = 2; // five spaces; states without it come from befor
     reshapes it live. */
 constexpr double reshapeGridSeconds = 0.1;
 
+/** Far beyond any song (a million years at 384 kHz), near enough to zero that nothing counted
+    from a host's position can overflow. */
+constexpr int64_t farthestPosition = int64_t { 1 } << 62;
+
 std::unique_ptr<juce::RangedAudioParameter> makeParameter (const room::Parameter& p)
 {
     const juce::ParameterID id { p.id, parameterVersion };
@@ -162,7 +166,7 @@ void RoomAudioProcessor::prepareToPlay (double sampleRate, int maximumExpectedSa
     }
     roomModeActive = false;
     transportPlaying = false;
-    renderPosition = 0;
+    renderPosition = engineDueAt = roomDueAt = 0;
     nextReshapeAt = std::numeric_limits<int64_t>::min();
     reshapeGridSamples = std::max<int64_t> (1, std::llround (reshapeGridSeconds * sampleRate));
 
@@ -205,14 +209,14 @@ void RoomAudioProcessor::followTheTransport() noexcept
     if (auto* head = getPlayHead())
         if (const auto info = head->getPosition(); info.hasValue() && info->getIsPlaying())
             if (const auto samples = info->getTimeInSamples(); samples.hasValue())
-                position = *samples;
+                position = std::clamp<int64_t> (*samples, -farthestPosition, farthestPosition);
 
     const bool offline = isNonRealtime();
     if (position && (! transportPlaying || (offline && ! renderingOffline)))
     {
         engine.followTimeline (*position);
         roomPlayer.followTimeline (*position);
-        renderPosition = *position;
+        renderPosition = engineDueAt = roomDueAt = *position;
         nextReshapeAt = std::numeric_limits<int64_t>::min();
     }
     transportPlaying = position.has_value();
@@ -223,11 +227,13 @@ void RoomAudioProcessor::processFrame (juce::AudioBuffer<float>& view, juce::Mid
 {
     const int latency = getLatencySamples();
     if (! stage.processInput (view, latency))
+    {
+        renderPosition += view.getNumSamples();
         return;
+    }
 
     processMain (view, midi);
     stage.processOutput (view, latency);
-    renderPosition += view.getNumSamples();
 }
 
 RoomAudioProcessor::SafeValue::SafeValue (juce::AudioProcessorValueTreeState& state, const char* id)
@@ -271,7 +277,10 @@ void RoomAudioProcessor::processMain (juce::AudioBuffer<float>& buffer, juce::Mi
     const int busChannels = getBus (false, 0) != nullptr ? getChannelCountOfBus (false, 0) : 0;
     const int channels = std::min ({ busChannels, buffer.getNumChannels(), 2 });
     const int numSamples = buffer.getNumSamples();
-    if (channels < 1 || numSamples < 1 || ! engineReady)
+    if (channels < 1 || numSamples < 1)
+        return;
+    const auto frameStart = std::exchange (renderPosition, renderPosition + numSamples);
+    if (! engineReady)
         return;
 
     const auto controls = readControls();
@@ -281,12 +290,13 @@ void RoomAudioProcessor::processMain (juce::AudioBuffer<float>& buffer, juce::Mi
     if (roomFile)
     {
         if (isNonRealtime())
-            catchUpWithTheRoomShape();
+            catchUpWithTheRoomShape (frameStart);
         if (! roomModeActive)
         {
             roomPlayer.enter (controls);
             roomModeActive = true;
         }
+        keepOnTheTimeline (roomPlayer, roomDueAt, frameStart, numSamples);
         roomPlayer.process (buffer.getWritePointer (0), right, numSamples, controls, roomLoaded.load());
         return;
     }
@@ -297,7 +307,18 @@ void RoomAudioProcessor::processMain (juce::AudioBuffer<float>& buffer, juce::Mi
         engine.reset();
         roomModeActive = false;
     }
+    keepOnTheTimeline (engine, engineDueAt, frameStart, numSamples);
     engine.process (buffer.getWritePointer (0), right, numSamples, controls);
+}
+
+template<typename Path>
+void RoomAudioProcessor::keepOnTheTimeline (Path& path, int64_t& dueAt, int64_t position, int numSamples) noexcept
+{
+    // A path that did not play meanwhile (bypassed, or the other path played) takes its clock up
+    // where the render stands, so that what it plays does not depend on how long it rested.
+    if (dueAt != position)
+        path.followTimeline (position);
+    dueAt = position + numSamples;
 }
 
 bool RoomAudioProcessor::roomShapeMoved() const noexcept
@@ -318,20 +339,20 @@ void RoomAudioProcessor::timerCallback()
         rebuildConvolution();
 }
 
-void RoomAudioProcessor::catchUpWithTheRoomShape()
+void RoomAudioProcessor::catchUpWithTheRoomShape (int64_t position)
 {
     // An offline render reshapes the room itself, never the timer, and waits for the convolver,
     // so that when a reshape sounds depends on the render alone: at most once in each step of a
     // fixed grid on the render's position (a reshape at every block would cost more than the
     // render); a move in a step that has had one waits for the next step's first block. A live
     // block never does either.
-    if (renderPosition >= nextReshapeAt)
+    if (position >= nextReshapeAt)
     {
         const juce::ScopedLock lock (roomLock);
         if (installedRoom != nullptr && roomShapeMoved())
         {
             rebuildConvolution();
-            const auto step = renderPosition / reshapeGridSamples - (renderPosition % reshapeGridSamples < 0 ? 1 : 0);
+            const auto step = position / reshapeGridSamples - (position % reshapeGridSamples < 0 ? 1 : 0);
             nextReshapeAt = (step + 1) * reshapeGridSamples;
         }
     }

@@ -94,8 +94,10 @@ public:
 private:
     void processFrame (juce::AudioBuffer<float>& view, juce::MidiBuffer& midi);
     void followTheTransport() noexcept;
+    template<typename Path>
+    void keepOnTheTimeline (Path& path, int64_t& dueAt, int64_t position, int numSamples) noexcept;
     bool roomShapeMoved() const noexcept; // under roomLock
-    void catchUpWithTheRoomShape();
+    void catchUpWithTheRoomShape (int64_t position);
     room::Controls readControls() const noexcept;
 
     room::Engine engine;
@@ -135,9 +137,11 @@ private:
     bool roomModeActive = false; // the previous block played the room file
     bool transportPlaying = false, renderingOffline = false; // as the last block found them
 
-    // Where the render stands, in samples: from the timeline where the transport started, else
-    // from the preparation. Offline, the room is reshaped at most once per grid step of it.
+    // Where the render stands, in samples, bypassed or not: from the timeline where the transport
+    // started, else from the preparation. Offline, the room is reshaped at most once per grid
+    // step of it.
     int64_t renderPosition = 0;
+    int64_t engineDueAt = 0, roomDueAt = 0; // where each path's clock would stand had it played on
     int64_t nextReshapeAt = 0;
     int64_t reshapeGridSamples = 4800;
 

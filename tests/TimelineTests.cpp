@@ -229,3 +229,39 @@ TEST (ClockJump, TheDepthGlidesToNothingForTheJumpAndBack)
     EXPECT_EQ (last, 1.0f);
 }
 } // namespace
+
+namespace
+{
+struct RestRow : test::Row
+{
+    const char* id; // what the first quarter second is spent on
+    float value;
+};
+
+class ARestingPath : public testing::TestWithParam<RestRow>
+{
+};
+} // namespace
+
+TEST_P (ARestingPath, TakesItsClockUpWhereTheRenderStands)
+{
+    // Hall from a quarter second on, after "Room file" (no room: the dry signal passes) or a
+    // bypass: the tail's modulation stands where it stands in a render that played Hall all along.
+    const auto& row = GetParam();
+    const int rest = 12000, at = 24000, length = 72000;
+    Render straight (2, timelineRate, 100.0f, true), rested (2, timelineRate, 100.0f, true);
+    const auto expected = straight.play (burstAt (at, length, timelineRate), 512);
+
+    test::setPlain (rested.processor.parameters, row.id, row.value);
+    auto first = rested.play (test::silence (2, rest), 512);
+    test::setPlain (rested.processor.parameters, "space", 2.0f);
+    test::setPlain (rested.processor.parameters, "bypass", 0.0f);
+    const auto after = rested.play (part (burstAt (at, length, timelineRate), rest, length - rest), 512);
+
+    EXPECT_LT (test::differenceDb (part (expected, at, length - at), part (after, at - rest, length - at)), -120.0);
+    EXPECT_EQ (first.getNumSamples(), rest);
+}
+
+INSTANTIATE_TEST_SUITE_P (AfterRoomFileOrBypass, ARestingPath,
+    testing::Values (RestRow { "AfterRoomFile", "space", (float) roomFile }, RestRow { "AfterBypass", "bypass", 1.0f }),
+    test::RowName());

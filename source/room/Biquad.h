@@ -45,7 +45,7 @@ Biquad makeDip (float centreHz, double sampleRate); // -6 dB, Q 0.7
 using SendEqStages = std::array<Biquad, 3>;
 SendEqStages makeSendEq (double sampleRate);
 
-/** Cookbook shelves (Q 0.7071), designed in double precision and run in single. */
+/** Cookbook shelves (Q 0.7071), designed in double precision, their coefficients rounded to single. */
 Biquad makeLowShelf (double cornerHz, double gainDb, double sampleRate);
 Biquad makeHighShelf (double cornerHz, double gainDb, double sampleRate);
 } // namespace room

@@ -11,8 +11,8 @@ namespace room
 {
 namespace
 {
-/** The decay gains and the exact sines are refreshed every this many samples; between times the
-    gains glide no faster than a 0.3 s ramp moves them, and the sines turn by rotation. */
+/** The decay gains are refreshed every this many samples; between times they glide no faster
+    than a 0.3 s ramp moves them. */
 constexpr int controlInterval = 32;
 
 constexpr double spaceFadeSeconds = 0.02;

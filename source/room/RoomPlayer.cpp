@@ -116,6 +116,7 @@ void RoomPlayer::process (float* left, float* right, int numSamples, const Contr
     {
         for (auto* smoother : { &roomMix, &wetGate, &roomPredelay, &drift })
             smoother->skip (numSamples);
+        driftClock = (driftClock + numSamples) % driftPeriod;
         return;
     }
 

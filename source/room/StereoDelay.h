@@ -13,7 +13,7 @@ class StereoDelay
 public:
     /** Allocates: room for delays of up to length - 2 samples. */
     void prepare (int length);
-    /** Silence; the write position stays, so reads round as before. */
+    /** Silence; the write position stays. */
     void clear() noexcept;
     /** Silence, and the write position back to the start. */
     void reset() noexcept;

@@ -218,7 +218,8 @@ TEST (Convolver, ANewerRoomDuringACrossfadeIsTakenAtTheNextBlock)
 {
     // Reshapes in quick succession, the second while every level still fades to the first: the
     // newest plays from the next block, and once its own fade is over the output is exactly what
-    // it makes of everything played. Nothing waits for the loader to free the older rooms.
+    // it makes of everything played. Waiting for the loader to prepare a room does not wait for
+    // any crossfade, nor for the older rooms to be freed.
     const auto signal = burstThenSilence (3.0);
     const auto first = decayingNoise (3.0, sessionRate, 1), second = decayingNoise (2.5, sessionRate, 2),
                third = decayingNoise (2.0, sessionRate, 3);
@@ -238,7 +239,7 @@ TEST (Convolver, ANewerRoomDuringACrossfadeIsTakenAtTheNextBlock)
             {
                 auto next = blocks == swapBlock ? second : third;
                 convolver.load (std::move (next), sessionRate);
-                std::this_thread::sleep_for (std::chrono::milliseconds (20)); // prepared, not waited for
+                convolver.waitUntilLoaded();
             }
             ++blocks;
             convolver.process (b);
