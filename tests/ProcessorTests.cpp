@@ -1,4 +1,5 @@
 #include "PluginProcessor.h"
+#include "room/Spec.h"
 #include "support/AllocationCounter.h"
 #include "support/PlayHead.h"
 #include "support/Processor.h"
@@ -324,7 +325,7 @@ TEST (Processor, BlocksLongerThanTheDryRingBypassCleanly)
 TEST (Processor, RoomFileWithNoRoomPassesTheInputWhateverTheMix)
 {
     RoomAudioProcessor processor;
-    setPlain (processor, "space", 4.0f);
+    setPlain (processor, "space", (float) room::roomFileSpace);
     setPlain (processor, "mix", 100.0f);
     processor.prepareToPlay (48000.0, 512);
 

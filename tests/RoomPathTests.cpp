@@ -29,7 +29,7 @@ struct RoomPlayback : ::testing::Test
 
     void SetUp() override
     {
-        setPlain (processor, "space", 4);
+        setPlain (processor, "space", room::roomFileSpace);
         setPlain (processor, "mix", 100);
         setPlain (processor, "mod", 0);
         setPlain (processor, "predelay", 10);
@@ -125,7 +125,7 @@ TEST_F (RoomPlayback, LeavingAndComingBackStartsFromSilence)
 
     setPlain (processor, "space", 0);
     play (silence (2, blockSize));
-    setPlain (processor, "space", 4);
+    setPlain (processor, "space", room::roomFileSpace);
     EXPECT_LT (play (silence (2, 24000)).getMagnitude (0, 0, 24000), 1e-6f) << "the room's tail was reset";
 }
 
@@ -291,7 +291,7 @@ std::pair<juce::AudioBuffer<float>, std::vector<float>> renderAutomation (int st
 {
     RoomAudioProcessor p;
     p.setNonRealtime (true);
-    setPlain (p, "space", 4);
+    setPlain (p, "space", room::roomFileSpace);
     setPlain (p, "mix", 100);
     p.prepareToPlay (rate, blockSize);
     const auto room = test::decayingNoise (96000, 8);

@@ -3,6 +3,7 @@
 // scripts/tsan.sh, where a data race fails the test.
 
 #include "PluginProcessor.h"
+#include "room/Spec.h"
 #include "support/Processor.h"
 #include "support/Signals.h"
 
@@ -21,7 +22,7 @@ juce::MemoryBlock stateWithRoom (int roomLength, bool dark, const juce::String& 
         samples[i] = std::exp (-6.0f * (float) i / (float) roomLength) * ((i % 5) == 0 ? 1.0f : -0.3f);
     source.setRoom (samples, 48000.0, name);
     source.parameters.state.setProperty ("darkMode", dark, nullptr);
-    test::setPlain (source.parameters, "space", 4.0f);
+    test::setPlain (source.parameters, "space", (float) room::roomFileSpace);
     juce::MemoryBlock state;
     source.getStateInformation (state);
     return state;

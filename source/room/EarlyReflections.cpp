@@ -21,9 +21,9 @@ void EarlyReflections::prepare (double sr)
     for (int k = 0; k < numSpaces; ++k)
     {
         taps[(size_t) k] = &earlyTaps (k);
-        // The latest reflection at the largest size factor, 1.9.
-        reachSamples
-            = std::max (reachSamples, (int) std::ceil ((double) spec (k).earlyWindowMs * 0.001 * 1.9 * sr) + 8);
+        // The latest reflection at the largest size factor.
+        reachSamples = std::max (
+            reachSamples, (int) std::ceil ((double) spec (k).earlyWindowMs * 0.001 * maxSizeFactor * sr) + 8);
     }
 
     // A chunk longer than the reach, so that writing a whole chunk before reading it loses nothing.

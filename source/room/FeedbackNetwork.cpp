@@ -64,8 +64,9 @@ void FeedbackNetwork::prepare (double sr)
             const int length = primeLineLength ((double) ms * 0.001 * sr);
             lengths[(size_t) k][(size_t) l] = length;
 
-            // Room for the largest size factor (1.9) and 6 ms of modulation.
-            lineRingLength = std::max (lineRingLength, (int) std::ceil (length * 1.9) + (int) (0.006 * sr) + 8);
+            // Room for the largest size factor and 6 ms of modulation.
+            lineRingLength
+                = std::max (lineRingLength, (int) std::ceil (length * maxSizeFactor) + (int) (0.006 * sr) + 8);
         }
     }
 

@@ -6,7 +6,8 @@
 namespace room
 {
 /** The choices of "space", in index order: the algorithmic spaces, each with its record below,
-    then the loaded room file. */
+    then the loaded room file. Projects and host automation store the index: the order is frozen,
+    and a new space would take a new index with a step of the state's layout. */
 enum class Space
 {
     room,
@@ -48,6 +49,9 @@ struct Spec
     float diffusion; // their coefficient
     float modDepth; // scale of the tail's delay modulation
 };
+
+/** The size factor at size 100: what every memory that grows with the room is sized for. */
+inline constexpr double maxSizeFactor = 1.9;
 
 /** The record of a space index, clamped to 0..3: "Room file" (4) reads as "Plate". */
 const Spec& spec (int space);

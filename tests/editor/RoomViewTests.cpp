@@ -20,7 +20,7 @@ struct View
     // A loaded room whose envelope falls 60 dB across its length, as a measured room does.
     void loadRoom (double seconds)
     {
-        view.space = 4;
+        view.space = room::roomFileSpace;
         view.roomName = "Chapel";
         view.roomSeconds = seconds;
         view.envelope.resize (300);
@@ -80,7 +80,7 @@ TEST (RoomView, DescribesTheSpaceInOneLine)
     EXPECT_NEAR (plate.tailStart, 0.020 * 0.55 + 0.008, 1e-6)
         << "the plate's tail starts 20 ms x 0.55 after the pre-delay";
 
-    v.view.space = 4;
+    v.view.space = room::roomFileSpace;
     const RoomPicture empty (v.view);
     EXPECT_EQ (empty.description(), "Room file" + dot + "no room loaded");
     EXPECT_DOUBLE_EQ (empty.total, 0.6);
@@ -150,7 +150,7 @@ TEST (RoomView, DrawsTheSameOnEveryPaintAndNothingOfARoomThatIsNotThere)
     EXPECT_GT (v.accentPixels (first), 200) << "tail bars and reflections";
 
     // Room file without a room: no bars, no reflections, no marker: the plot has no accent or alert.
-    v.view.space = 4;
+    v.view.space = room::roomFileSpace;
     const auto empty = v.picture();
     EXPECT_EQ (v.accentPixels (empty), 0);
     EXPECT_FALSE (test::inked (empty, { 8, 28, 692, 78 }, v.look.palette.alert, 40));

@@ -2,6 +2,7 @@
 #include "family/Segmented.h"
 
 #include "PluginProcessor.h"
+#include "room/Spec.h"
 #include "support/MouseEvents.h"
 #include "support/Pixels.h"
 #include "support/Processor.h"
@@ -145,7 +146,7 @@ TEST (SegmentedControl, AClickIsOneHostGestureAndTheSelectionFollowsTheParameter
 
     // Fewer segments than choices: a value past the last shows the last.
     SegmentedControl short_ (processor.parameters, "space", { "Room", "Chamber", "Hall" });
-    test::setPlain (processor.parameters, "space", 4.0f);
+    test::setPlain (processor.parameters, "space", (float) room::roomFileSpace);
     EXPECT_EQ (short_.selectedIndex(), 2);
     EXPECT_EQ (control.selectedIndex(), 4);
 }

@@ -61,8 +61,8 @@ struct Engine
     float earlyCoef1 = 0, earlyCoef2 = 0;
     float dcCoef = 0;
     std::array<std::vector<Tap>, 4> taps;
-    int lineLength[4][numLines] {};
-    int diffuserLength[4][2][maxDiffusers] {};
+    int lineLength[room::numSpaces][numLines] {};
+    int diffuserLength[room::numSpaces][2][maxDiffusers] {};
     std::array<std::vector<float>, numLines> lines;
     std::array<std::vector<float>, numLines> lineAllpass;
     std::vector<float> earlyBuffers[2][3];
