@@ -462,14 +462,14 @@ std::unique_ptr<juce::XmlElement> readStateXml (const void* data, int sizeInByte
 void RoomAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
     auto state = parameters.copyState();
-    state.removeProperty ("roomData", nullptr); // never kept live; keeps a stale one out
+    state.removeProperty (room::roomKeys::samples, nullptr); // never kept live; keeps a stale one out
     state.setProperty ("layout", stateLayout, nullptr);
 
     if (const auto current = loadedRoom())
     {
-        state.setProperty ("roomData", room::encodeRoomText (current->samples), nullptr);
-        state.setProperty ("roomSr", current->sampleRate, nullptr);
-        state.setProperty ("roomName", current->name, nullptr);
+        state.setProperty (room::roomKeys::samples, room::encodeRoomText (current->samples), nullptr);
+        state.setProperty (room::roomKeys::sampleRate, current->sampleRate, nullptr);
+        state.setProperty (room::roomKeys::name, current->name, nullptr);
     }
 
     if (auto xml = state.createXml())
@@ -488,10 +488,10 @@ void RoomAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
         if (! state.isValid())
             return;
 
-        const auto roomText = state.getProperty ("roomData").toString();
-        const auto roomRate = room::storedRoomRate (state.getProperty ("roomSr"));
-        const auto storedRoomName = state.getProperty ("roomName").toString();
-        state.removeProperty ("roomData", nullptr);
+        const auto roomText = state.getProperty (room::roomKeys::samples).toString();
+        const auto roomRate = room::storedRoomRate (state.getProperty (room::roomKeys::sampleRate));
+        const auto storedRoomName = state.getProperty (room::roomKeys::name).toString();
+        state.removeProperty (room::roomKeys::samples, nullptr);
 
         // Before "layout" existed the spaces had other indexes: 3 and 4 were both plates, 5 the room file.
         if (! state.hasProperty ("layout"))

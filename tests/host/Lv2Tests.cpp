@@ -1,6 +1,7 @@
 // The built LV2 bundle, loaded through lilv as Linux hosts load it, against the VST3 of the same
 // code: what a user sees of it and what it plays must not depend on the format.
 
+#include "room/RoomText.h"
 #include "support/Hosted.h"
 #include "support/Rows.h"
 
@@ -204,7 +205,7 @@ TEST (Lv2Plugin, AProjectWithARoomReopensWithIt)
 
     juce::String roomName;
     ASSERT_TRUE (hosting::editPluginState (
-        *second.instance, [&] (juce::XmlElement& xml) { roomName = xml.getStringAttribute ("roomName"); }));
+        *second.instance, [&] (juce::XmlElement& xml) { roomName = xml.getStringAttribute (room::roomKeys::name); }));
     EXPECT_EQ (roomName, roomFile.getFile().getFileNameWithoutExtension());
     EXPECT_EQ (parameter (*second.instance, "Space").getValue(), 1.0f) << "the last choice, \"Room file\"";
 

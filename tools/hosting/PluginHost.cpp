@@ -303,9 +303,9 @@ bool loadRoom (juce::AudioPluginInstance& plugin, const juce::File& roomFile, ju
     const bool edited = editPluginState (plugin,
         [&room] (juce::XmlElement& xml)
         {
-            xml.setAttribute ("roomData", room::encodeRoomText (room->samples));
-            xml.setAttribute ("roomSr", room->sampleRate);
-            xml.setAttribute ("roomName", room->name);
+            xml.setAttribute (room::roomKeys::samples, room::encodeRoomText (room->samples));
+            xml.setAttribute (room::roomKeys::sampleRate, room->sampleRate);
+            xml.setAttribute (room::roomKeys::name, room->name);
 
             const auto param = [&xml] (const char* id)
             {
