@@ -90,7 +90,10 @@ juce::StringArray choiceNames (const room::Parameter& choice)
 }
 
 // What the view emphasises for a touched knob (Bass and Highs: nothing).
-constexpr int knobHighlight[RoomAudioProcessorEditor::numKnobs] { 1, 2, 3, 4, 0, 0, 7, 8 };
+using Highlight = RoomAudioProcessorEditor::RoomView::Highlight;
+
+constexpr Highlight knobHighlight[RoomAudioProcessorEditor::numKnobs] { Highlight::sizeOrSpace, Highlight::decay,
+    Highlight::predelay, Highlight::early, Highlight::none, Highlight::none, Highlight::mod, Highlight::mix };
 
 // The decay box shows "950 ms" below a second: typing or confirming that text must not read as 950 s.
 double secondsFromText (const juce::String& text)
@@ -287,7 +290,7 @@ bool RoomAudioProcessorEditor::touched (const juce::Component& control) const
 
 void RoomAudioProcessorEditor::showInView (const std::function<bool (const juce::Component&)>& isTouched)
 {
-    view.highlight = 0;
+    view.highlight = Highlight::none;
     view.readout = {};
     view.mixProportion = 1.0f;
 
@@ -295,7 +298,7 @@ void RoomAudioProcessorEditor::showInView (const std::function<bool (const juce:
     for (size_t i = 0; i < knobList.size(); ++i)
     {
         auto& knob = *knobList[i];
-        if (knobHighlight[i] == 0 || ! isTouched (knob))
+        if (knobHighlight[i] == Highlight::none || ! isTouched (knob))
             continue;
         view.highlight = knobHighlight[i];
         view.readout = family::guideText (knobTable[i].caption, knob.getTextFromValue (knob.getValue()));
@@ -306,7 +309,7 @@ void RoomAudioProcessorEditor::showInView (const std::function<bool (const juce:
 
     if (isTouched (space))
     {
-        view.highlight = 1;
+        view.highlight = Highlight::sizeOrSpace;
         view.readout
             = family::guideText ("Space", processor.parameters.getParameter (ids::space)->getCurrentValueAsText());
     }

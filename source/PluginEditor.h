@@ -43,10 +43,24 @@ public:
     class RoomView final : public juce::Component, public juce::SettableTooltipClient
     {
     public:
+        /** What the picture brings out: the part of it the touched control changes. */
+        enum class Highlight
+        {
+            none,
+            sizeOrSpace,
+            decay,
+            predelay,
+            early,
+            bass,
+            highs,
+            mod,
+            mix
+        };
+
         void paint (juce::Graphics&) override;
 
         int space = (int) room::defaultOf (ids::space);
-        int highlight = 0; // 0 none, 1 Size or Space, 2 Decay, 3 Pre-delay, 4 Early, 5 Bass, 6 Highs, 7 Mod, 8 Mix
+        Highlight highlight = Highlight::none;
         juce::String readout;
         float mixProportion = 1.0f;
         float size = room::defaultOf (ids::size), decay = room::defaultOf (ids::decay),

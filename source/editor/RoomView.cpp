@@ -87,7 +87,7 @@ void RoomAudioProcessorEditor::RoomView::paint (juce::Graphics& g)
         if (level > 0.01f)
         {
             const float tallest = std::min (level, 1.0f);
-            const bool emphasised = highlight == 1 || highlight == 4;
+            const bool emphasised = highlight == Highlight::sizeOrSpace || highlight == Highlight::early;
             const float barWidth = emphasised ? 4.0f : 2.0f;
             for (const auto& tap : taps)
             {
@@ -116,30 +116,31 @@ void RoomAudioProcessorEditor::RoomView::paint (juce::Graphics& g)
     g.setColour (p.accent);
     switch (highlight)
     {
-    case 2:
+    case Highlight::decay:
         strokeEnvelope (3.5f, p.accent);
         g.drawLine (markerX, 42.0f, markerX, f.axisY, 3.0f);
         break;
-    case 3:
+    case Highlight::predelay:
         g.drawLine (f.x (0.0), 40.0f, f.x (f.predelay), 40.0f, 3.0f);
         g.drawLine (f.x (0.0), 34.0f, f.x (0.0), 46.0f, 3.0f);
         g.drawLine (f.x (f.predelay), 34.0f, f.x (f.predelay), 46.0f, 3.0f);
         break;
-    case 7:
+    case Highlight::mod:
         strokeEnvelope (3.0f, p.accent);
         break;
-    case 8:
+    case Highlight::mix:
         strokeEnvelope (4.0f, p.accent.withAlpha (0.2f + 0.8f * juce::jlimit (0.0f, 1.0f, mixProportion)));
         break;
     default:
         break;
     }
 
-    if (highlight != 0 && readout.isNotEmpty())
+    if (highlight != Highlight::none && readout.isNotEmpty())
     {
         const auto font = familyFont (10.5f, false).withExtraKerningFactor (0.05f);
         const float textWidth = family::compat::stringWidth (font, readout);
-        const float anchor = (highlight == 5 || highlight == 6) ? f.width - 246.0f : f.width - 8.0f;
+        const float anchor
+            = (highlight == Highlight::bass || highlight == Highlight::highs) ? f.width - 246.0f : f.width - 8.0f;
         const juce::Rectangle<float> pill (anchor - (textWidth + 12.0f), 32.5f, textWidth + 12.0f, 15.0f);
         g.setColour (p.panel.withAlpha ((juce::uint8) 0xEB));
         g.fillRoundedRectangle (pill, 7.5f);

@@ -222,18 +222,19 @@ TEST_F (Editor, TheViewShowsWhatTheTouchedControlChanges)
         return std::pair { view.highlight, view.readout };
     };
 
-    using Shown = std::pair<int, juce::String>;
-    EXPECT_EQ (touching (knobs[0]), Shown (1, "SIZE  50 %"));
-    EXPECT_EQ (touching (knobs[1]), Shown (2, "DECAY  1.6 s"));
-    EXPECT_EQ (touching (knobs[2]), Shown (3, "PRE-DELAY  8.0 ms"));
-    EXPECT_EQ (touching (knobs[3]), Shown (4, "EARLY  70 %"));
-    EXPECT_EQ (touching (knobs[4]), Shown (0, "")) << "Bass shows nothing";
-    EXPECT_EQ (touching (knobs[5]), Shown (0, "")) << "Highs show nothing";
-    EXPECT_EQ (touching (knobs[6]), Shown (7, "MOD  30 %"));
-    EXPECT_EQ (touching (&space), Shown (1, "SPACE  Room"));
-    EXPECT_EQ (touching (nullptr), Shown (0, ""));
+    using H = RoomAudioProcessorEditor::RoomView::Highlight;
+    using Shown = std::pair<H, juce::String>;
+    EXPECT_EQ (touching (knobs[0]), Shown (H::sizeOrSpace, "SIZE  50 %"));
+    EXPECT_EQ (touching (knobs[1]), Shown (H::decay, "DECAY  1.6 s"));
+    EXPECT_EQ (touching (knobs[2]), Shown (H::predelay, "PRE-DELAY  8.0 ms"));
+    EXPECT_EQ (touching (knobs[3]), Shown (H::early, "EARLY  70 %"));
+    EXPECT_EQ (touching (knobs[4]), Shown (H::none, "")) << "Bass shows nothing";
+    EXPECT_EQ (touching (knobs[5]), Shown (H::none, "")) << "Highs show nothing";
+    EXPECT_EQ (touching (knobs[6]), Shown (H::mod, "MOD  30 %"));
+    EXPECT_EQ (touching (&space), Shown (H::sizeOrSpace, "SPACE  Room"));
+    EXPECT_EQ (touching (nullptr), Shown (H::none, ""));
 
-    EXPECT_EQ (touching (knobs[7]), Shown (8, "MIX  25 %"));
+    EXPECT_EQ (touching (knobs[7]), Shown (H::mix, "MIX  25 %"));
     EXPECT_FLOAT_EQ (view.mixProportion, 0.25f);
     touching (nullptr);
     EXPECT_EQ (view.mixProportion, 1.0f);
