@@ -18,6 +18,9 @@ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${launcher[@]
     -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" \
     -DZEVERU_BUILD_TESTS=OFF -DZEVERU_BUILD_BENCHMARKS=OFF -DZEVERU_BUILD_TOOLS=OFF -DZEVERU_FUZZ=ON
 cmake --build "$build" --parallel "$(nproc)" --target fuzz_state fuzz_room_file
+# Configuring lays out the plug-in's bundle folders, which this build never fills: an empty bundle
+# would pass for a plug-in to anything that scans the tree.
+rm -rf "$build/Zeveru_artefacts/RelWithDebInfo/VST3" "$build/Zeveru_artefacts/RelWithDebInfo/LV2"
 
 mkdir -p "$build/crashes"
 

@@ -5,6 +5,7 @@
 #include "room/RoomShape.h"
 #include "room/RoomText.h"
 #include "room/Spec.h"
+#include "room/TimelineClock.h"
 
 #include <limits>
 
@@ -352,8 +353,7 @@ void RoomAudioProcessor::catchUpWithTheRoomShape (int64_t position)
         if (installedRoom != nullptr && roomShapeMoved())
         {
             rebuildConvolution();
-            const auto step = position / reshapeGridSamples - (position % reshapeGridSamples < 0 ? 1 : 0);
-            nextReshapeAt = (step + 1) * reshapeGridSamples;
+            nextReshapeAt = position - room::positionInCycle (position, reshapeGridSamples) + reshapeGridSamples;
         }
     }
     roomPlayer.convolver.waitUntilLoaded();

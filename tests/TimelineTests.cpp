@@ -64,13 +64,7 @@ juce::AudioBuffer<float> burstAt (int at, int length, double rate)
     return audio;
 }
 
-juce::AudioBuffer<float> part (const juce::AudioBuffer<float>& audio, int from, int length)
-{
-    juce::AudioBuffer<float> result (audio.getNumChannels(), length);
-    for (int ch = 0; ch < audio.getNumChannels(); ++ch)
-        result.copyFrom (ch, 0, audio, ch, from, length);
-    return result;
-}
+using test::part;
 
 std::string spaceName (int space)
 {
@@ -207,7 +201,7 @@ TEST (ClockJump, TheDepthGlidesToNothingForTheJumpAndBack)
     room::ClockJump jump;
     jump.prepare (48000.0);
     const int fade = (int) (room::ClockJump::fadeSeconds * 48000.0);
-    jump.start (500);
+    EXPECT_FALSE (jump.follow (500, false)); // something rings: a fade, not a jump
 
     float last = 1.0f;
     int jumps = 0;

@@ -112,15 +112,8 @@ void Engine::followTimeline (int64_t timelineSample) noexcept
     // The longest an input takes to sound: through the longest pre-delay, the tail's extra delay
     // and the latest reflection.
     const int64_t window = predelay.length() + tailDelay.length() + early.reach();
-    if (silence.quietFor (window))
-    {
-        clockJump.cancel();
+    if (clockJump.follow (timelineSample, silence.quietFor (window)))
         modulation.setClock (timelineSample);
-    }
-    else
-    {
-        clockJump.start (timelineSample);
-    }
 }
 
 void Engine::switchSpace() noexcept

@@ -1,5 +1,7 @@
 #include "room/Modulation.h"
 
+#include "room/TimelineClock.h"
+
 #include <juce_core/juce_core.h>
 
 #include <algorithm>
@@ -46,7 +48,7 @@ void Modulation::reset() noexcept
 void Modulation::setClock (int64_t timelineSamples) noexcept
 {
     // From the last exact setting before the position, turned on as a run through it turns.
-    const int64_t target = (timelineSamples % periodSamples + periodSamples) % periodSamples;
+    const int64_t target = positionInCycle (timelineSamples, periodSamples);
     clock = target - target % resyncInterval;
     resync();
     while (clock < target)

@@ -76,16 +76,8 @@ void RoomPlayer::followTimeline (int64_t timelineSample) noexcept
 {
     // The drift's phase is counted in whole samples, so a timeline position sets it exactly; the
     // longest any input takes to sound is the drifting pre-delay (the room rings at once).
-    const auto drifted = (timelineSample % driftPeriod + driftPeriod) % driftPeriod;
-    if (silence.quietFor ((int64_t) driftLines[0].size()))
-    {
-        clockJump.cancel();
-        driftClock = drifted;
-    }
-    else
-    {
-        clockJump.start (timelineSample);
-    }
+    if (clockJump.follow (timelineSample, silence.quietFor ((int64_t) driftLines[0].size())))
+        driftClock = positionInCycle (timelineSample, driftPeriod);
 }
 
 void RoomPlayer::designShelves (const Controls& c) noexcept
@@ -146,7 +138,7 @@ void RoomPlayer::process (float* left, float* right, int numSamples, const Contr
             int64_t clockAt = 0;
             const float depth = drift.getNextValue() * depthScale * clockJump.next (setClock, clockAt);
             if (setClock)
-                driftClock = (clockAt % driftPeriod + driftPeriod) % driftPeriod;
+                driftClock = positionInCycle (clockAt, driftPeriod);
             if (++driftClock >= driftPeriod)
                 driftClock = 0;
             const double driftPhase = (double) driftClock / (double) driftPeriod;

@@ -6,6 +6,13 @@
 
 namespace room
 {
+/** Where a timeline position falls in a cycle of period samples, 0..period - 1: positions before
+    0 (a host's pre-roll) count on from the cycle before. */
+constexpr int64_t positionInCycle (int64_t position, int64_t period) noexcept
+{
+    return (position % period + period) % period;
+}
+
 /** How long a path has been silent, in samples: whether anything still rings in it. */
 class Silence
 {
@@ -43,13 +50,17 @@ public:
 
     void cancel() noexcept { phase = Phase::idle; }
 
-    /** The transport started at this timeline sample, the first of the next block. */
-    void start (int64_t timelineSample) noexcept
+    /** The transport started at this timeline sample, the first of the next block. True when the
+        clock is to be set there at once, because nothing rings (quiet); else the fade starts. */
+    bool follow (int64_t timelineSample, bool quiet) noexcept
     {
-        target = timelineSample;
-        // Fading out from wherever a fade stands, so that the depth never steps.
-        elapsed = phase == Phase::idle ? 0 : (phase == Phase::fadingIn ? fadeSamples - elapsed : elapsed);
-        phase = Phase::fadingOut;
+        if (quiet)
+        {
+            cancel();
+            return true;
+        }
+        start (timelineSample);
+        return false;
     }
 
     /** One sample on: the depth's gain for this sample. When due comes back true, the clock is to
@@ -85,6 +96,14 @@ private:
         fadingOut,
         fadingIn
     };
+
+    void start (int64_t timelineSample) noexcept
+    {
+        target = timelineSample;
+        // Fading out from wherever a fade stands, so that the depth never steps.
+        elapsed = phase == Phase::idle ? 0 : (phase == Phase::fadingIn ? fadeSamples - elapsed : elapsed);
+        phase = Phase::fadingOut;
+    }
 
     Phase phase = Phase::idle;
     int fadeSamples = 1;

@@ -49,13 +49,7 @@ void play (
     }
 }
 
-juce::AudioBuffer<float> part (const juce::AudioBuffer<float>& audio, int from, int length)
-{
-    juce::AudioBuffer<float> result (audio.getNumChannels(), length);
-    for (int ch = 0; ch < audio.getNumChannels(); ++ch)
-        result.copyFrom (ch, 0, audio, ch, from, length);
-    return result;
-}
+using test::part;
 
 struct RoomFile
 {

@@ -247,13 +247,8 @@ TEST (Convolver, ANewerRoomDuringACrossfadeIsTakenAtTheNextBlock)
 
     const int settled = (swapBlock + 1) * 64 + 3 * 4096;
     const auto expected = ours (third, sessionRate, signal, 64);
-    juce::AudioBuffer<float> late (2, played.getNumSamples() - settled), lateExpected (late);
-    for (int ch = 0; ch < 2; ++ch)
-    {
-        late.copyFrom (ch, 0, played, ch, settled, late.getNumSamples());
-        lateExpected.copyFrom (ch, 0, expected, ch, settled, late.getNumSamples());
-    }
-    EXPECT_LT (differenceDb (lateExpected, late), -80.0);
+    const int heard = played.getNumSamples() - settled;
+    EXPECT_LT (differenceDb (test::part (expected, settled, heard), test::part (played, settled, heard)), -80.0);
 }
 
 TEST (Convolver, ProcessingAndSwappingInRoomsNeverAllocates)

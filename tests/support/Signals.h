@@ -56,6 +56,15 @@ inline juce::AudioBuffer<float> clickAt (int sample, int channels, int samples, 
     return buffer;
 }
 
+/** length samples of every channel from sample from on. */
+inline juce::AudioBuffer<float> part (const juce::AudioBuffer<float>& audio, int from, int length)
+{
+    juce::AudioBuffer<float> result (audio.getNumChannels(), length);
+    for (int ch = 0; ch < audio.getNumChannels(); ++ch)
+        result.copyFrom (ch, 0, audio, ch, from, length);
+    return result;
+}
+
 /** The largest difference between two buffers, sample by sample. */
 inline float largestDifference (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
 {
