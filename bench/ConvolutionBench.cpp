@@ -3,7 +3,7 @@
 // duration: the average, the 99th percentile and the worst, since a convolution that does a tail
 // partition's work in one block shows it there.
 
-#include "room/Convolver.h"
+#include "room/files/Convolver.h"
 
 #include <benchmark/benchmark.h>
 

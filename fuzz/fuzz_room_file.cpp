@@ -1,8 +1,8 @@
 // Any bytes as a room file, under each of the extensions the room chooser offers: the first byte
 // picks the extension, the rest is the file.
 
-#include "room/RoomFile.h"
-#include "room/RoomShape.h"
+#include "room/files/RoomFile.h"
+#include "room/files/RoomShape.h"
 
 #include <juce_events/juce_events.h>
 

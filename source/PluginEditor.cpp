@@ -1,9 +1,9 @@
 #include "PluginEditor.h"
 
 #include "PluginProcessor.h"
-#include "room/Parameters.h"
-#include "room/RoomFile.h"
-#include "room/Spec.h"
+#include "room/files/RoomFile.h"
+#include "room/tables/Parameters.h"
+#include "room/tables/Spec.h"
 
 juce::String secondsText (double seconds)
 {

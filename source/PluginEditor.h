@@ -3,7 +3,7 @@
 #include "family/Help.h"
 #include "family/Palette.h"
 #include "family/Segmented.h"
-#include "room/Parameters.h"
+#include "room/tables/Parameters.h"
 
 #include <array>
 

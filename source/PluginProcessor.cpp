@@ -2,10 +2,10 @@
 
 #include "PluginEditor.h"
 #include "family/ScalingEditor.h"
-#include "room/RoomShape.h"
-#include "room/RoomText.h"
-#include "room/Spec.h"
-#include "room/TimelineClock.h"
+#include "room/dsp/TimelineClock.h"
+#include "room/files/RoomShape.h"
+#include "room/files/RoomText.h"
+#include "room/tables/Spec.h"
 
 #include <limits>
 

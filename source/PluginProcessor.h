@@ -3,9 +3,9 @@
 #include "family/IoHost.h"
 #include "family/IoStage.h"
 #include "family/Settings.h"
-#include "room/Engine.h"
-#include "room/Parameters.h"
-#include "room/RoomPlayer.h"
+#include "room/files/RoomPlayer.h"
+#include "room/spaces/Engine.h"
+#include "room/tables/Parameters.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 

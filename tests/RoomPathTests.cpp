@@ -1,5 +1,5 @@
 #include "PluginProcessor.h"
-#include "room/Spec.h"
+#include "room/tables/Spec.h"
 #include "support/AllocationCounter.h"
 #include "support/Processor.h"
 #include "support/Rows.h"

@@ -3,7 +3,7 @@
 // scripts/tsan.sh, where a data race fails the test.
 
 #include "PluginProcessor.h"
-#include "room/Spec.h"
+#include "room/tables/Spec.h"
 #include "support/Processor.h"
 #include "support/Signals.h"
 

@@ -1,6 +1,6 @@
 #include "PluginProcessor.h"
-#include "room/Engine.h"
-#include "room/Spec.h"
+#include "room/spaces/Engine.h"
+#include "room/tables/Spec.h"
 #include "support/PlayHead.h"
 #include "support/Processor.h"
 #include "support/Rows.h"

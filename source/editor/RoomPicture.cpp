@@ -1,7 +1,7 @@
 #include "editor/RoomPicture.h"
 
-#include "room/Spec.h"
-#include "room/Voicing.h"
+#include "room/tables/Spec.h"
+#include "room/tables/Voicing.h"
 
 RoomPicture::RoomPicture (const RoomAudioProcessorEditor::RoomView& v)
     : view (v)

@@ -4,9 +4,9 @@
 // are searched once and kept), so equal inputs give equal pictures.
 
 #include "editor/RoomPicture.h"
-#include "room/EarlyTaps.h"
-#include "room/Spec.h"
-#include "room/Voicing.h"
+#include "room/tables/EarlyTaps.h"
+#include "room/tables/Spec.h"
+#include "room/tables/Voicing.h"
 
 namespace
 {

@@ -3,7 +3,7 @@
 
 #include "PluginEditor.h"
 
-#include "room/Parameters.h"
+#include "room/tables/Parameters.h"
 
 namespace
 {

@@ -2,7 +2,7 @@
 #include "family/Segmented.h"
 
 #include "PluginProcessor.h"
-#include "room/Spec.h"
+#include "room/tables/Spec.h"
 #include "support/MouseEvents.h"
 #include "support/Pixels.h"
 #include "support/Processor.h"

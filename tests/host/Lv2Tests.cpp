@@ -1,7 +1,7 @@
 // The built LV2 bundle, loaded through lilv as Linux hosts load it, against the VST3 of the same
 // code: what a user sees of it and what it plays must not depend on the format.
 
-#include "room/RoomText.h"
+#include "room/files/RoomText.h"
 #include "support/Hosted.h"
 #include "support/Rows.h"
 

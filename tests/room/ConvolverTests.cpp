@@ -1,7 +1,7 @@
 // The room convolver, held to JUCE's own convolution (its default construction: uniform
 // partitions, zero latency), and to what a listener hears when a room is reshaped while it rings.
 
-#include "room/Convolver.h"
+#include "room/files/Convolver.h"
 
 #include "support/AllocationCounter.h"
 #include "support/Rows.h"

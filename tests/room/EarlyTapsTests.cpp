@@ -1,5 +1,5 @@
-#include "room/EarlyTaps.h"
-#include "room/Spec.h"
+#include "room/tables/EarlyTaps.h"
+#include "room/tables/Spec.h"
 
 #include <gtest/gtest.h>
 

@@ -2,9 +2,9 @@
 // phasors for the modulation); the plain per-sample version in reference/ is the oracle it must
 // follow: within -80 dB of the signal's peak for every space, rate and bus, whatever the controls do.
 
-#include "room/Engine.h"
-#include "room/Spec.h"
 #include "room/reference/ReferenceEngine.h"
+#include "room/spaces/Engine.h"
+#include "room/tables/Spec.h"
 #include "support/Rows.h"
 #include "support/Signals.h"
 

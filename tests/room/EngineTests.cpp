@@ -1,5 +1,5 @@
-#include "room/Engine.h"
-#include "room/Spec.h"
+#include "room/spaces/Engine.h"
+#include "room/tables/Spec.h"
 #include "support/Measure.h"
 #include "support/Rows.h"
 #include "support/Signals.h"

@@ -1,14 +1,14 @@
 // The engine's units, each on its own: the properties the whole reverb relies on and that a
 // listening test would only show as "something is off".
 
-#include "room/Biquad.h"
-#include "room/Diffusers.h"
-#include "room/Dispatch.h"
-#include "room/Engine.h"
-#include "room/EqualPowerMix.h"
-#include "room/FeedbackNetwork.h"
-#include "room/Modulation.h"
-#include "room/StereoDelay.h"
+#include "room/dsp/Biquad.h"
+#include "room/dsp/EqualPowerMix.h"
+#include "room/spaces/Diffusers.h"
+#include "room/spaces/Dispatch.h"
+#include "room/spaces/Engine.h"
+#include "room/spaces/FeedbackNetwork.h"
+#include "room/spaces/Modulation.h"
+#include "room/spaces/StereoDelay.h"
 #include "support/Signals.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "room/RoomFile.h"
+#include "room/files/RoomFile.h"
 
 #include "support/AudioFiles.h"
 #include "support/Rows.h"

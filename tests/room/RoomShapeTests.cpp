@@ -1,4 +1,4 @@
-#include "room/RoomShape.h"
+#include "room/files/RoomShape.h"
 
 #include <gtest/gtest.h>
 

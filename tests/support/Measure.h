@@ -1,6 +1,6 @@
 #pragma once
 
-#include "room/Biquad.h"
+#include "room/dsp/Biquad.h"
 
 #include <cmath>
 #include <vector>

@@ -7,7 +7,7 @@
 #include "family/Palette.h"
 #include "family/Segmented.h"
 #include "family/Settings.h"
-#include "room/Spec.h"
+#include "room/tables/Spec.h"
 
 #include <cstdio>
 #include <cstdlib>

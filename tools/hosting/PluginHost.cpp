@@ -1,11 +1,11 @@
 #include "PluginHost.h"
 #include "family/JuceCompat.h"
 
-#include "room/Parameters.h"
-#include "room/RoomFile.h"
-#include "room/RoomShape.h"
-#include "room/RoomText.h"
-#include "room/Spec.h"
+#include "room/files/RoomFile.h"
+#include "room/files/RoomShape.h"
+#include "room/files/RoomText.h"
+#include "room/tables/Parameters.h"
+#include "room/tables/Spec.h"
 
 #include <cmath>
 #include <cstdlib>

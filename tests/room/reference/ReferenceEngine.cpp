@@ -1,7 +1,7 @@
 #include "room/reference/ReferenceEngine.h"
 
-#include "room/Primes.h"
-#include "room/Spec.h"
+#include "room/tables/Primes.h"
+#include "room/tables/Spec.h"
 
 #include <algorithm>
 #include <cmath>

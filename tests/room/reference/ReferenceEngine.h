@@ -1,8 +1,8 @@
 #pragma once
 
-#include "room/Biquad.h"
-#include "room/EarlyTaps.h"
-#include "room/Engine.h"
+#include "room/dsp/Biquad.h"
+#include "room/spaces/Engine.h"
+#include "room/tables/EarlyTaps.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 

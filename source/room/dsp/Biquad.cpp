@@ -1,4 +1,4 @@
-#include "room/Biquad.h"
+#include "room/dsp/Biquad.h"
 
 #include <algorithm>
 #include <cmath>

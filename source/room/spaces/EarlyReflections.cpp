@@ -1,6 +1,6 @@
-#include "room/EarlyReflections.h"
+#include "room/spaces/EarlyReflections.h"
 
-#include "room/OnePole.h"
+#include "room/dsp/OnePole.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "room/Dispatch.h"
+#include "room/spaces/Dispatch.h"
 
 namespace room
 {

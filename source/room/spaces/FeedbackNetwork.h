@@ -1,7 +1,7 @@
 #pragma once
 
-#include "room/Dispatch.h"
-#include "room/Spec.h"
+#include "room/spaces/Dispatch.h"
+#include "room/tables/Spec.h"
 
 #include <array>
 #include <cstddef>

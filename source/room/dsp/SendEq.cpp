@@ -1,4 +1,4 @@
-#include "room/SendEq.h"
+#include "room/dsp/SendEq.h"
 
 namespace room
 {

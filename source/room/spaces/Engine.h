@@ -1,14 +1,14 @@
 #pragma once
 
-#include "room/Controls.h"
-#include "room/Diffusers.h"
-#include "room/EarlyReflections.h"
-#include "room/EqualPowerMix.h"
-#include "room/FeedbackNetwork.h"
-#include "room/Modulation.h"
-#include "room/SendEq.h"
-#include "room/StereoDelay.h"
-#include "room/TimelineClock.h"
+#include "room/dsp/EqualPowerMix.h"
+#include "room/dsp/SendEq.h"
+#include "room/dsp/TimelineClock.h"
+#include "room/spaces/Diffusers.h"
+#include "room/spaces/EarlyReflections.h"
+#include "room/spaces/FeedbackNetwork.h"
+#include "room/spaces/Modulation.h"
+#include "room/spaces/StereoDelay.h"
+#include "room/tables/Controls.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 

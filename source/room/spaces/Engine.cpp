@@ -1,7 +1,7 @@
-#include "room/Engine.h"
+#include "room/spaces/Engine.h"
 
-#include "room/OnePole.h"
-#include "room/Voicing.h"
+#include "room/dsp/OnePole.h"
+#include "room/tables/Voicing.h"
 
 #include <algorithm>
 #include <cmath>

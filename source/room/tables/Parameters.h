@@ -1,6 +1,6 @@
 #pragma once
 
-#include "room/Spec.h"
+#include "room/tables/Spec.h"
 
 #include <algorithm>
 #include <array>

@@ -1,7 +1,7 @@
-#include "room/RoomPlayer.h"
+#include "room/files/RoomPlayer.h"
 
-#include "room/EqualPowerMix.h"
-#include "room/Parameters.h"
+#include "room/dsp/EqualPowerMix.h"
+#include "room/tables/Parameters.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,8 +1,8 @@
-#include "room/FeedbackNetwork.h"
+#include "room/spaces/FeedbackNetwork.h"
 
-#include "room/OnePole.h"
-#include "room/Primes.h"
-#include "room/Voicing.h"
+#include "room/dsp/OnePole.h"
+#include "room/tables/Primes.h"
+#include "room/tables/Voicing.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "room/Dispatch.h"
-#include "room/EarlyTaps.h"
-#include "room/Spec.h"
+#include "room/spaces/Dispatch.h"
+#include "room/tables/EarlyTaps.h"
+#include "room/tables/Spec.h"
 
 #include <array>
 #include <cstddef>

@@ -1,4 +1,4 @@
-#include "room/Spec.h"
+#include "room/tables/Spec.h"
 
 #include <algorithm>
 #include <array>

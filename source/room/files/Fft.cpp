@@ -1,4 +1,4 @@
-#include "room/Fft.h"
+#include "room/files/Fft.h"
 
 #if ZEVERU_USE_FFTW
 #include <fftw3.h>

@@ -1,4 +1,4 @@
-#include "room/RoomFile.h"
+#include "room/files/RoomFile.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "room/Parameters.h"
+#include "room/tables/Parameters.h"
 
 #include <algorithm>
 #include <cmath>

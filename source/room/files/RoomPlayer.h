@@ -1,10 +1,10 @@
 #pragma once
 
-#include "room/Biquad.h"
-#include "room/Controls.h"
-#include "room/Convolver.h"
-#include "room/SendEq.h"
-#include "room/TimelineClock.h"
+#include "room/dsp/Biquad.h"
+#include "room/dsp/SendEq.h"
+#include "room/dsp/TimelineClock.h"
+#include "room/files/Convolver.h"
+#include "room/tables/Controls.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 

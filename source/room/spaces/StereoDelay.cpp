@@ -1,4 +1,4 @@
-#include "room/StereoDelay.h"
+#include "room/spaces/StereoDelay.h"
 
 #include <algorithm>
 

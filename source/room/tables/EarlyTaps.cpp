@@ -1,6 +1,6 @@
-#include "room/EarlyTaps.h"
+#include "room/tables/EarlyTaps.h"
 
-#include "room/Spec.h"
+#include "room/tables/Spec.h"
 
 #include <algorithm>
 #include <array>

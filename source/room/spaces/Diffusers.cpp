@@ -1,6 +1,6 @@
-#include "room/Diffusers.h"
+#include "room/spaces/Diffusers.h"
 
-#include "room/Primes.h"
+#include "room/tables/Primes.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
-#include "room/Modulation.h"
+#include "room/spaces/Modulation.h"
 
-#include "room/TimelineClock.h"
+#include "room/dsp/TimelineClock.h"
 
 #include <juce_core/juce_core.h>
 

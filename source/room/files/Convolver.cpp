@@ -1,4 +1,4 @@
-#include "room/Convolver.h"
+#include "room/files/Convolver.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "room/Fft.h"
+#include "room/files/Fft.h"
 
 #include <juce_dsp/juce_dsp.h>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "room/Biquad.h"
-#include "room/Controls.h"
+#include "room/dsp/Biquad.h"
+#include "room/tables/Controls.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 

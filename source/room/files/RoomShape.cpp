@@ -1,8 +1,8 @@
-#include "room/RoomShape.h"
+#include "room/files/RoomShape.h"
 
-#include "room/Parameters.h"
-#include "room/Spec.h"
-#include "room/Voicing.h"
+#include "room/tables/Parameters.h"
+#include "room/tables/Spec.h"
+#include "room/tables/Voicing.h"
 
 #include <algorithm>
 #include <cmath>

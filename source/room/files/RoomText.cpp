@@ -1,6 +1,6 @@
-#include "room/RoomText.h"
+#include "room/files/RoomText.h"
 
-#include "room/RoomFile.h"
+#include "room/files/RoomFile.h"
 
 #include <cmath>
 
