@@ -91,7 +91,7 @@ TEST_P (TimeInvariance, ALaterInputGivesTheSameOutputLaterWithinMinus120Db)
 }
 
 INSTANTIATE_TEST_SUITE_P (EverySpace, TimeInvariance,
-    testing::Combine (testing::Range (0, room::numSpaces + 1), testing::Values (44100.0, 48000.0, 96000.0),
+    testing::Combine (testing::Range (0, (int) room::spaceChoices.size()), testing::Values (44100.0, 48000.0, 96000.0),
         testing::Values (1, 1000, 48000)),
     [] (const auto& row)
     {

@@ -15,8 +15,10 @@ RoomPicture::RoomPicture (const RoomAudioProcessorEditor::RoomView& v)
     ,
     // An algorithmic tail is shown a quarter beyond its -60 dB point.
     total (std::max ((roomFile ? 1.0 : 1.25) * played + predelay + 0.05, 0.6))
-    , tailStart (roomFile ? predelay
-                          : std::max (room::spec (v.space).tailDelayMs * 0.001 + 0.02, 0.012) * sizeScale + predelay)
+    , tailStart (roomFile
+              ? predelay
+              : std::max (room::spec (room::recordOf (v.space)).tailDelayMs * 0.001 + 0.02, 0.012) * sizeScale
+                  + predelay)
     , cut (roomFile && roomLength - 0.02 > v.decay)
     , axisY ((float) std::max (v.getHeight() - 106, 0) + 24.0f)
     , plotHeight (axisY - 32.0f)
@@ -64,10 +66,10 @@ juce::String RoomPicture::description() const
     const juce::String separator = juce::String ("  ") + juce::String::charToString (0x00B7) + "  ";
     if (roomFile)
         return view.roomName.isNotEmpty() ? view.roomName + separator + secondsText (played)
-                                          : room::nameOf (room::Space::roomFile) + separator + "no room loaded";
+                                          : room::spaceNames[room::roomFileSpace] + separator + "no room loaded";
 
-    const auto& spec = room::spec (view.space);
-    if (view.space == (int) room::Space::plate)
+    const auto& spec = room::spec (room::recordOf (view.space));
+    if (view.space == room::choiceNamed ("Plate"))
         return juce::String (spec.name) + separator + secondsText (view.decay);
 
     return juce::String (spec.name) + separator + juce::String (juce::roundToInt (spec.width * sizeScale)) + " "

@@ -152,7 +152,7 @@ void segmented (Sheet& sheet)
     sheet.startRow ("Segmented");
     SegmentedSwitch spaces ({ room::spaceNames.data(), (int) room::spaceNames.size() });
     spaces.setSize (330, 28);
-    spaces.userPicked ((int) room::Space::hall);
+    spaces.userPicked (room::choiceNamed ("Hall"));
     spaces.mouseMove (juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), { 300.0f, 14.0f }, {}, 1.0f,
         0.0f, 0.0f, 0.0f, 0.0f, &spaces, &spaces, {}, {}, {}, 0, false));
     sheet.place (spaces, "track: Hall, Room file hovered");
@@ -201,7 +201,7 @@ bool renderEditor (bool dark, const juce::File& file)
     processor.parameters.state.setProperty ("darkMode", dark, nullptr);
     processor.themeState.followTree();
     auto* space = processor.parameters.getParameter (ids::space);
-    space->setValueNotifyingHost (space->convertTo0to1 ((float) room::Space::hall));
+    space->setValueNotifyingHost (space->convertTo0to1 ((float) room::choiceNamed ("Hall")));
 
     constexpr int blockSize = 512;
     processor.prepareToPlay (48000.0, blockSize);

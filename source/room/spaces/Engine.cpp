@@ -66,7 +66,7 @@ void Engine::setTargets (const Controls& c) noexcept
 {
     eqPost = c.eqPost();
     eqFades.setChoice (c.eqStages());
-    requestedSpace = std::clamp ((int) std::lround (c.space), 0, numSpaces - 1);
+    requestedSpace = recordOf ((int) std::lround (c.space));
 
     smoothed.size.setTargetValue (sizeFactor (c.size));
     smoothed.decay.setTargetValue (parameter (ids::decay).clamp (c.decay));

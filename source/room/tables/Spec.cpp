@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <span>
+#include <string_view>
 
 namespace room
 {
@@ -11,13 +11,21 @@ const Spec& spec (int space)
 {
     static constexpr std::array<Spec, numSpaces> spaces { {
         // name                      W     D     H     rW    rD    rH  N  win  taps lvl   min   max   tail dif coef  mod
-        { nameOf (Space::room), 6.4f, 4.8f, 3.0f, 0.8f, 0.8f, 0.68f, 3, 70, 40, 1.0f, 14, 46, 6, 4, 0.6f, 1.0f },
-        { nameOf (Space::chamber), 11, 7.2f, 5.5f, 0.88f, 0.88f, 0.8f, 3, 95, 44, 0.9f, 22, 68, 10, 4, 0.6f, 1.0f },
-        { nameOf (Space::hall), 30, 21, 13, 0.9f, 0.9f, 0.86f, 2, 130, 40, 0.7f, 36, 104, 22, 5, 0.58f, 0.8f },
-        { nameOf (Space::plate), 2.4f, 1.6f, 1.2f, 0.93f, 0.93f, 0.93f, 3, 40, 24, 0.35f, 8.5f, 31, 0, 6, 0.66f, 1.3f },
+        { "Room", 6.4f, 4.8f, 3.0f, 0.8f, 0.8f, 0.68f, 3, 70, 40, 1.0f, 14, 46, 6, 4, 0.6f, 1.0f },
+        { "Chamber", 11, 7.2f, 5.5f, 0.88f, 0.88f, 0.8f, 3, 95, 44, 0.9f, 22, 68, 10, 4, 0.6f, 1.0f },
+        { "Hall", 30, 21, 13, 0.9f, 0.9f, 0.86f, 2, 130, 40, 0.7f, 36, 104, 22, 5, 0.58f, 0.8f },
+        { "Plate", 2.4f, 1.6f, 1.2f, 0.93f, 0.93f, 0.93f, 3, 40, 24, 0.35f, 8.5f, 31, 0, 6, 0.66f, 1.3f },
     } };
-    static_assert (std::ranges::equal (spaces, std::span (spaceNames).first<numSpaces>(), {}, &Spec::name),
-        "the records in the order of the spaces");
+    static_assert (
+        []
+        {
+            for (const auto& choice : spaceChoices)
+                if (choice.record != roomFileRecord
+                    && std::string_view (choice.name) != spaces[(size_t) choice.record].name)
+                    return false;
+            return true;
+        }(),
+        "each choice names its record");
     return spaces[(size_t) std::clamp (space, 0, numSpaces - 1)];
 }
 

@@ -389,7 +389,7 @@ void Engine::process (float* left, float* right, int numSamples, const Controls&
     lowCutAmount.setTargetValue (eqChoice == 1 || eqChoice >= 3 ? 1.0f : 0.0f);
     highCutAmount.setTargetValue (eqChoice >= 2 ? 1.0f : 0.0f);
     dipAmount.setTargetValue (eqChoice >= 4 ? 1.0f : 0.0f);
-    requestedSpace = std::clamp ((int) std::lround (c.space), 0, numSpaces - 1);
+    requestedSpace = recordOf ((int) std::lround (c.space));
 
     smoothed.size.setTargetValue (sizeFactor (c.size));
     smoothed.decay.setTargetValue (std::clamp (c.decay, 0.2f, 10.0f));
