@@ -2,25 +2,14 @@
 
 #include "PluginEditor.h"
 #include "family/ScalingEditor.h"
-#include "room/dsp/TimelineClock.h"
 #include "room/files/RoomShape.h"
 #include "room/files/RoomText.h"
 #include "room/tables/Spec.h"
-
-#include <limits>
 
 namespace
 {
 constexpr int parameterVersion = 1;
 constexpr int stateLayout = 2; // five spaces; states without it come from before "Room file" moved to index 4
-
-/** Offline, a room is reshaped at most this often in the render's time, as often as the timer
-    reshapes it live. */
-constexpr double reshapeGridSeconds = 0.1;
-
-/** Far beyond any song (a million years at 384 kHz), near enough to zero that nothing counted
-    from a host's position can overflow. */
-constexpr int64_t farthestPosition = int64_t { 1 } << 62;
 
 std::unique_ptr<juce::RangedAudioParameter> makeParameter (const room::Parameter& p)
 {
@@ -153,29 +142,7 @@ void RoomAudioProcessor::prepareToPlay (double sampleRate, int maximumExpectedSa
     if (getLatencySamples() != 0)
         setLatencySamples (0);
 
-    // Without memory for its buffers the reverb stays out of the signal until a later
-    // preparation succeeds; the host never sees an exception.
-    try
-    {
-        engineReady = false;
-        engine.prepare (sampleRate);
-        roomPlayer.prepare (sampleRate, maximumExpectedSamplesPerBlock);
-        engineReady = true;
-    }
-    catch (const std::bad_alloc&)
-    {
-    }
-    roomModeActive = false;
-    transportPlaying = false;
-    renderPosition = engineDueAt = roomDueAt = 0;
-    nextReshapeAt = std::numeric_limits<int64_t>::min();
-    reshapeGridSamples = std::max<int64_t> (1, std::llround (reshapeGridSeconds * sampleRate));
-
-    // The convolver keeps its room at the same rate and prepares it again at a new one: only a
-    // shape that moved meanwhile needs a rebuild.
-    const juce::ScopedLock lock (roomLock);
-    if (installedRoom != nullptr && roomShapeMoved())
-        rebuildConvolution();
+    reverb.prepare (sampleRate, maximumExpectedSamplesPerBlock, readControls());
 }
 
 void RoomAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
@@ -189,7 +156,7 @@ void RoomAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::M
         processMain (buffer, midi);
         return;
     }
-    followTheTransport();
+    reverb.followTransport (playingPosition(), isNonRealtime());
 
     // The stage's dry rings hold ringLength samples: a longer block (offline renders send them)
     // runs as several frames so that the bypass never plays overwritten input.
@@ -201,27 +168,13 @@ void RoomAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::M
     }
 }
 
-void RoomAudioProcessor::followTheTransport() noexcept
+std::optional<int64_t> RoomAudioProcessor::playingPosition() const
 {
-    // Where the transport starts playing (and where an offline render starts), the modulation
-    // takes its phase from the timeline, so that a render from a position plays what playback
-    // through it plays; while it plays, loops and jumps leave the modulation running on.
-    std::optional<int64_t> position;
     if (auto* head = getPlayHead())
         if (const auto info = head->getPosition(); info.hasValue() && info->getIsPlaying())
             if (const auto samples = info->getTimeInSamples(); samples.hasValue())
-                position = std::clamp<int64_t> (*samples, -farthestPosition, farthestPosition);
-
-    const bool offline = isNonRealtime();
-    if (position && (! transportPlaying || (offline && ! renderingOffline)))
-    {
-        engine.followTimeline (*position);
-        roomPlayer.followTimeline (*position);
-        renderPosition = engineDueAt = roomDueAt = *position;
-        nextReshapeAt = std::numeric_limits<int64_t>::min();
-    }
-    transportPlaying = position.has_value();
-    renderingOffline = offline;
+                return *samples;
+    return std::nullopt;
 }
 
 void RoomAudioProcessor::processFrame (juce::AudioBuffer<float>& view, juce::MidiBuffer& midi)
@@ -229,7 +182,7 @@ void RoomAudioProcessor::processFrame (juce::AudioBuffer<float>& view, juce::Mid
     const int latency = getLatencySamples();
     if (! stage.processInput (view, latency))
     {
-        renderPosition += view.getNumSamples();
+        reverb.skip (view.getNumSamples());
         return;
     }
 
@@ -277,86 +230,15 @@ void RoomAudioProcessor::processMain (juce::AudioBuffer<float>& buffer, juce::Mi
 
     const int busChannels = getBus (false, 0) != nullptr ? getChannelCountOfBus (false, 0) : 0;
     const int channels = std::min ({ busChannels, buffer.getNumChannels(), 2 });
-    const int numSamples = buffer.getNumSamples();
-    if (channels < 1 || numSamples < 1)
+    if (channels < 1 || buffer.getNumSamples() < 1)
         return;
-    const auto frameStart = std::exchange (renderPosition, renderPosition + numSamples);
-    if (! engineReady)
-        return;
-
-    const auto controls = readControls();
-    const bool roomFile = std::lround (controls.space) == room::roomFileSpace;
-    float* right = channels == 2 ? buffer.getWritePointer (1) : nullptr;
-
-    if (roomFile)
-    {
-        if (isNonRealtime())
-            catchUpWithTheRoomShape (frameStart);
-        if (! roomModeActive)
-        {
-            roomPlayer.enter (controls);
-            roomModeActive = true;
-        }
-        keepOnTheTimeline (roomPlayer, roomDueAt, frameStart, numSamples);
-        roomPlayer.process (buffer.getWritePointer (0), right, numSamples, controls, roomLoaded.load());
-        return;
-    }
-
-    // Back from the room file: the algorithmic reverb restarts from silence.
-    if (roomModeActive)
-    {
-        engine.reset();
-        roomModeActive = false;
-    }
-    keepOnTheTimeline (engine, engineDueAt, frameStart, numSamples);
-    engine.process (buffer.getWritePointer (0), right, numSamples, controls);
-}
-
-template<typename Path>
-void RoomAudioProcessor::keepOnTheTimeline (Path& path, int64_t& dueAt, int64_t position, int numSamples) noexcept
-{
-    // A path that did not play meanwhile (bypassed, or the other path played) takes its clock up
-    // where the render stands, so that what it plays does not depend on how long it rested.
-    if (dueAt != position)
-        path.followTimeline (position);
-    dueAt = position + numSamples;
-}
-
-bool RoomAudioProcessor::roomShapeMoved() const noexcept
-{
-    return std::abs (decayValue() - lastDecay) > 0.005f || std::abs (sizeValue() - lastSize) > 0.4f
-        || std::abs (earlyValue() - lastEarly) > 0.4f;
+    reverb.process (buffer.getWritePointer (0), channels == 2 ? buffer.getWritePointer (1) : nullptr,
+        buffer.getNumSamples(), readControls());
 }
 
 void RoomAudioProcessor::timerCallback()
 {
-    // A loaded room follows its knobs in every space, so that it is ready whenever it is chosen.
-    // Offline the render's own blocks reshape it where its knobs cross over: a reshape from here
-    // would land wherever the threads put it.
-    if (isNonRealtime())
-        return;
-    const juce::ScopedLock lock (roomLock);
-    if (installedRoom != nullptr && roomShapeMoved())
-        rebuildConvolution();
-}
-
-void RoomAudioProcessor::catchUpWithTheRoomShape (int64_t position)
-{
-    // An offline render reshapes the room itself, never the timer, and waits for the convolver,
-    // so that when a reshape sounds depends on the render alone: at most once in each step of a
-    // fixed grid on the render's position (a reshape at every block would cost more than the
-    // render); a move in a step that has had one waits for the next step's first block. A live
-    // block never does either.
-    if (position >= nextReshapeAt)
-    {
-        const juce::ScopedLock lock (roomLock);
-        if (installedRoom != nullptr && roomShapeMoved())
-        {
-            rebuildConvolution();
-            nextReshapeAt = position - room::positionInCycle (position, reshapeGridSamples) + reshapeGridSamples;
-        }
-    }
-    roomPlayer.convolver.waitUntilLoaded();
+    reverb.followRoomShape (readControls(), isNonRealtime());
 }
 
 int RoomAudioProcessor::spaceIndex() const noexcept
@@ -367,47 +249,17 @@ int RoomAudioProcessor::spaceIndex() const noexcept
 //==============================================================================
 std::shared_ptr<const RoomAudioProcessor::LoadedRoom> RoomAudioProcessor::loadedRoom() const
 {
-    const juce::ScopedLock lock (roomLock);
-    return installedRoom;
+    return reverb.installedRoom();
 }
 
 void RoomAudioProcessor::setRoom (std::vector<float> samples, double sampleRate, const juce::String& name)
 {
-    room::normaliseRoom (samples);
-    auto loaded = std::make_shared<LoadedRoom>();
-    loaded->envelope = room::roomEnvelope (samples);
-    loaded->samples = std::move (samples);
-    loaded->sampleRate = sampleRate;
-    loaded->name = name;
-    const bool empty = loaded->samples.empty();
-
-    const juce::ScopedLock lock (roomLock);
-    installedRoom = empty ? nullptr : std::move (loaded);
-    roomLoaded = ! empty;
-    lastDecay = -1.0f;
-    rebuildConvolution();
+    reverb.setRoom (std::move (samples), sampleRate, name, readControls());
 }
 
 void RoomAudioProcessor::rebuildConvolution()
 {
-    const juce::ScopedLock lock (roomLock);
-    if (installedRoom == nullptr)
-        return;
-
-    lastDecay = decayValue();
-    lastSize = sizeValue();
-    lastEarly = earlyValue();
-
-    // Out of memory for the new shape: the previous one keeps playing.
-    try
-    {
-        roomPlayer.convolver.load (
-            room::reshapeRoom (installedRoom->samples, installedRoom->sampleRate, lastDecay, lastSize, lastEarly),
-            installedRoom->sampleRate);
-    }
-    catch (const std::bad_alloc&)
-    {
-    }
+    reverb.reshapeRoom (readControls());
 }
 
 void RoomAudioProcessor::applyRoomLength()
@@ -417,7 +269,7 @@ void RoomAudioProcessor::applyRoomLength()
     if (decay == nullptr || current == nullptr)
         return;
 
-    // Outside the room's lock: the host hears of the change at once and may call back into us.
+    // The host hears of the change at once and may call back into us.
     decay->setValueNotifyingHost (
         decay->convertTo0to1 (room::roomDecaySeconds (current->samples.size(), current->sampleRate, sizeValue())));
 }

@@ -3,8 +3,7 @@
 #include "family/IoHost.h"
 #include "family/IoStage.h"
 #include "family/Settings.h"
-#include "room/files/RoomPlayer.h"
-#include "room/spaces/Engine.h"
+#include "room/Reverb.h"
 #include "room/tables/Parameters.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -59,17 +58,7 @@ public:
     /** After a room was loaded from a file: the decay knob set to the room's length at this size. */
     void applyRoomLength();
 
-    /** A loaded room as the editor and the project see it. Replaced whole, never changed, so a
-        reader holds one consistent room whatever thread installs the next. */
-    struct LoadedRoom
-    {
-        std::vector<float> samples; // one channel, peak 1
-        std::vector<float> envelope; // what the room view draws
-        double sampleRate = 48000;
-        juce::String name;
-
-        double seconds() const { return sampleRate > 0.0 ? (double) samples.size() / sampleRate : 0.0; }
-    };
+    using LoadedRoom = room::InstalledRoom;
 
     /** The room now loaded, or null. */
     std::shared_ptr<const LoadedRoom> loadedRoom() const;
@@ -81,27 +70,18 @@ public:
     family::IoStage stage;
     ThemeState themeState;
 
-    /** Every 100 ms: rebuilds the convolution once decay, size or early have moved far enough. */
+    /** Every 100 ms: the reverb reshapes its room once decay, size or early have moved far enough. */
     void timerCallback() override;
 
-    /** The decay, size and early the convolution was last built with (-1 before the first build). */
-    struct RoomShapeControls
-    {
-        float decay, size, early;
-    };
-    RoomShapeControls lastRebuild() const { return { lastDecay, lastSize, lastEarly }; }
+    /** The decay, size and early the room was last reshaped with (-1 before the first). */
+    room::Reverb::ShapeControls lastRebuild() const { return reverb.lastShape(); }
 
 private:
     void processFrame (juce::AudioBuffer<float>& view, juce::MidiBuffer& midi);
-    void followTheTransport() noexcept;
-    template<typename Path>
-    void keepOnTheTimeline (Path& path, int64_t& dueAt, int64_t position, int numSamples) noexcept;
-    bool roomShapeMoved() const noexcept; // under roomLock
-    void catchUpWithTheRoomShape (int64_t position);
+    std::optional<int64_t> playingPosition() const;
     room::Controls readControls() const noexcept;
 
-    room::Engine engine;
-    bool engineReady = false; // false until a preparation has found memory for every buffer
+    room::Reverb reverb;
 
     /** A parameter's raw value as the reverb may use it: within the parameter's range, and its
         default when a host has handed over NaN or an infinity (a corrupt automation lane). */
@@ -125,25 +105,6 @@ private:
     SafeValue mixValue { parameters, ids::mix };
     SafeValue sendEqValue { parameters, ids::sendEq };
     SafeValue sendEqPostValue { parameters, ids::sendEqPost };
-
-    // The room: installed on the message thread or whichever thread the host restores projects
-    // on, never read by the audio thread, which only learns from roomLoaded whether there is one.
-    mutable juce::CriticalSection roomLock;
-    std::shared_ptr<const LoadedRoom> installedRoom;
-    std::atomic<bool> roomLoaded { false };
-    room::RoomPlayer roomPlayer;
-    float lastDecay = -1, lastSize = -1, lastEarly = -1;
-
-    bool roomModeActive = false; // the previous block played the room file
-    bool transportPlaying = false, renderingOffline = false; // as the last block found them
-
-    // Where the render stands, in samples, bypassed or not: from the timeline where the transport
-    // started, else from the preparation. Offline, the room is reshaped at most once per grid
-    // step of it.
-    int64_t renderPosition = 0;
-    int64_t engineDueAt = 0, roomDueAt = 0; // where each path's clock would stand had it played on
-    int64_t nextReshapeAt = 0;
-    int64_t reshapeGridSamples = 4800;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (RoomAudioProcessor)
 };

@@ -278,8 +278,10 @@ TEST (Processor, ProcessBlockNeverAllocates)
 {
     RoomAudioProcessor processor;
     processor.prepareToPlay (48000.0, 512);
+    processor.setRoom (test::noiseSamples (4800, 2), 48000.0, "room");
 
-    // Odd sizes, one sample, more than announced, and a bypass toggled on and off on the way.
+    // Odd sizes, one sample, more than announced, and a bypass toggled on and off on the way; the
+    // space moves to the room file and on to a plate, each switch a crossfade of both paths.
     const int blockSizes[] { 512, 1, 77, 512, 4096, 3, 512 };
     auto audio = noise (2, 8192, 1);
     juce::MidiBuffer midi;
@@ -296,6 +298,10 @@ TEST (Processor, ProcessBlockNeverAllocates)
         {
             setPlain (processor, "bypass", round == 1 ? 1.0f : 0.0f);
             setPlain (processor, "inGain", round == 2 ? 3.0f : 0.0f);
+            setPlain (processor, "space",
+                (float) (round == 2  ? room::roomFileSpace
+                        : round == 3 ? room::choiceNamed ("Plate")
+                                     : 0));
             transport.playing = round % 2 == 1;
             transport.position += blockSize;
             juce::AudioBuffer<float> view (audio.getArrayOfWritePointers(), 2, 0, blockSize);

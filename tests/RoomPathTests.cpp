@@ -123,11 +123,68 @@ TEST_F (RoomPlayback, LeavingAndComingBackStartsFromSilence)
         loud.setSample (0, i, 1.0f);
     EXPECT_GT (play (loud).getMagnitude (0, 0, 4800), 0.01f);
 
+    // Away for longer than the switch's fade: the room path rested, and starts anew.
     setPlain (processor, "space", 0);
-    play (silence (2, blockSize));
+    play (silence (2, (int) (room::Reverb::pathFadeSeconds * rate) + blockSize));
     setPlain (processor, "space", room::roomFileSpace);
     EXPECT_LT (play (silence (2, 24000)).getMagnitude (0, 0, 24000), 1e-6f) << "the room's tail was reset";
 }
+
+namespace
+{
+struct PathSwitch : test::Row
+{
+    int from, to;
+};
+
+class SwitchingPaths : public RoomPlayback, public testing::WithParamInterface<PathSwitch>
+{
+};
+
+/** The largest change from one sample to the next in either channel. */
+float largestStep (const juce::AudioBuffer<float>& audio)
+{
+    float step = 0.0f;
+    for (int ch = 0; ch < audio.getNumChannels(); ++ch)
+        for (int i = 1; i < audio.getNumSamples(); ++i)
+            step = std::max (step, std::abs (audio.getSample (ch, i) - audio.getSample (ch, i - 1)));
+    return step;
+}
+} // namespace
+
+TEST_P (SwitchingPaths, TheTailFadesOverWithoutAStep)
+{
+    const auto room = test::decayingNoise (72000, 9);
+    processor.setRoom ({ room.getReadPointer (0), room.getReadPointer (0) + room.getNumSamples() }, rate, "room");
+    setPlain (processor, "space", (float) GetParam().from);
+    letTheRoomArrive();
+
+    // The input stops, and the switch comes 0.2 s into the tail.
+    play (test::noise (2, 24000, 3));
+    const auto before = play (silence (2, 9600));
+    setPlain (processor, "space", (float) GetParam().to);
+    const auto after = play (silence (2, 4800));
+
+    constexpr int ms = 48;
+    const auto lastOfBefore = [&] (int length) { return test::part (before, before.getNumSamples() - length, length); };
+    EXPECT_GT (test::energyDb (test::part (after, 0, 10 * ms)), test::energyDb (lastOfBefore (10 * ms)) - 20.0)
+        << "the tail was cut";
+
+    juce::AudioBuffer<float> across (2, ms + 1);
+    for (int ch = 0; ch < 2; ++ch)
+    {
+        across.setSample (ch, 0, before.getSample (ch, before.getNumSamples() - 1));
+        across.copyFrom (ch, 1, after, ch, 0, ms);
+    }
+    EXPECT_LE (largestStep (across), 2.0f * largestStep (lastOfBefore (50 * ms))) << "a click at the switch";
+}
+
+INSTANTIATE_TEST_SUITE_P (HallRoomFilePlate, SwitchingPaths,
+    testing::Values (PathSwitch { { "HallToRoomFile" }, room::choiceNamed ("Hall"), room::roomFileSpace },
+        PathSwitch { { "RoomFileToPlate" }, room::roomFileSpace, room::choiceNamed ("Plate") },
+        PathSwitch { { "PlateToRoomFile" }, room::choiceNamed ("Plate"), room::roomFileSpace },
+        PathSwitch { { "RoomFileToHall" }, room::roomFileSpace, room::choiceNamed ("Hall") }),
+    test::RowName());
 
 TEST_F (RoomPlayback, TheTimerRebuildsForEveryStepOfTheRoomsKnobs)
 {
@@ -150,7 +207,7 @@ TEST_F (RoomPlayback, TheTimerRebuildsForEveryStepOfTheRoomsKnobs)
 
 namespace
 {
-bool sameShape (RoomAudioProcessor::RoomShapeControls a, RoomAudioProcessor::RoomShapeControls b)
+bool sameShape (room::Reverb::ShapeControls a, room::Reverb::ShapeControls b)
 {
     return a.decay == b.decay && a.size == b.size && a.early == b.early;
 }
@@ -274,7 +331,7 @@ TEST_P (EveryRate, EveryToneAndSendEqSettingPlaysFiniteAndBounded)
 
 INSTANTIATE_TEST_SUITE_P (LowestToHighest, EveryRate,
     testing::Combine (testing::Values (8000.0, 11025.0, 22050.0, 44100.0, 96000.0, 192000.0, 384000.0),
-        testing::Range (0, room::numSpaces + 1)),
+        testing::Range (0, (int) room::spaceChoices.size())),
     [] (const auto& row)
     {
         const int space = std::get<1> (row.param);

@@ -1,0 +1,261 @@
+#include "room/Reverb.h"
+
+#include "room/files/RoomShape.h"
+#include "room/tables/Spec.h"
+
+#include <limits>
+#include <utility>
+
+namespace room
+{
+namespace
+{
+/** How far decay (in seconds) and size and early (in percent) move before a room is reshaped:
+    smaller moves are not heard, and a reshape costs the message thread a resampling. */
+constexpr float reshapeAfterDecaySeconds = 0.005f;
+constexpr float reshapeAfterPercent = 0.4f;
+
+/** Offline, a room is reshaped at most this often in the render's time, as often as the timer
+    reshapes it live. */
+constexpr double reshapeGridSeconds = 0.1;
+
+/** Far beyond any song (a million years at 384 kHz), near enough to zero that nothing counted
+    from a host's position can overflow. */
+constexpr int64_t farthestPosition = int64_t { 1 } << 62;
+
+/** The crossfade runs both paths on this many samples at a time. */
+constexpr int fadeChunk = 512;
+
+template<typename Path>
+void keepOnTheTimeline (Path& path, int64_t& dueAt, int64_t position, int numSamples) noexcept
+{
+    // A path that did not play meanwhile (bypassed, or the other path played) takes its clock up
+    // where the render stands, so that what it plays does not depend on how long it rested.
+    if (dueAt != position)
+        path.followTimeline (position);
+    dueAt = position + numSamples;
+}
+} // namespace
+
+bool Reverb::prepare (double sampleRate, int maximumBlockSize, const Controls& controls)
+{
+    try
+    {
+        ready = false;
+        engine.prepare (sampleRate);
+        roomPlayer.prepare (sampleRate, maximumBlockSize);
+        fadeScratch.setSize (2, fadeChunk);
+        ready = true;
+    }
+    catch (const std::bad_alloc&)
+    {
+    }
+    fadeSamples = std::max (1, (int) std::lround (pathFadeSeconds * sampleRate));
+    fadePosition = 0;
+    spacesRunning = true;
+    roomRunning = false;
+    startAtControls = true;
+    transportPlaying = false;
+    renderPosition = spacesDueAt = roomDueAt = 0;
+    nextReshapeAt = std::numeric_limits<int64_t>::min();
+    reshapeGridSamples = std::max<int64_t> (1, std::llround (reshapeGridSeconds * sampleRate));
+
+    // The convolver keeps its room at the same rate and prepares it again at a new one: only a
+    // shape that moved meanwhile needs a reshape.
+    const juce::ScopedLock lock (roomLock);
+    if (installed != nullptr && shapeMoved (controls))
+        reshapeRoom (controls);
+    return ready;
+}
+
+void Reverb::followTransport (std::optional<int64_t> playingAt, bool offline) noexcept
+{
+    // Where the transport starts playing (and where an offline render starts), the modulation
+    // takes its phase from the timeline, so that a render from a position plays what playback
+    // through it plays; while it plays, loops and jumps leave the modulation running on.
+    if (playingAt && (! transportPlaying || (offline && ! renderingOffline)))
+    {
+        const auto position = std::clamp (*playingAt, -farthestPosition, farthestPosition);
+        engine.followTimeline (position);
+        roomPlayer.followTimeline (position);
+        renderPosition = spacesDueAt = roomDueAt = position;
+        nextReshapeAt = std::numeric_limits<int64_t>::min();
+    }
+    transportPlaying = playingAt.has_value();
+    renderingOffline = offline;
+}
+
+void Reverb::process (float* left, float* right, int numSamples, const Controls& controls) noexcept
+{
+    const auto frameStart = std::exchange (renderPosition, renderPosition + numSamples);
+    if (! ready || numSamples < 1)
+        return;
+
+    // While the room file plays, the engine keeps the algorithmic space it played last, so that
+    // its tail fades out as it was.
+    const bool toRoom = playsRoomFile (controls.space);
+    if (! toRoom)
+        spacesChoice = controls.space;
+    auto spaces = controls;
+    spaces.space = spacesChoice;
+
+    if (startAtControls)
+    {
+        startAtControls = false;
+        fadePosition = toRoom ? fadeSamples : 0;
+        spacesRunning = ! toRoom;
+    }
+    if (renderingOffline && (toRoom || roomRunning))
+        catchUpWithTheRoomShape (frameStart, controls);
+    startPaths (toRoom, controls);
+
+    if (toRoom && fadePosition == fadeSamples && ! spacesRunning)
+        playRoom (left, right, numSamples, frameStart, controls);
+    else if (! toRoom && fadePosition == 0 && ! roomRunning)
+        playSpaces (left, right, numSamples, frameStart, spaces);
+    else
+        crossfade (left, right, numSamples, frameStart, toRoom, spaces, controls);
+}
+
+void Reverb::startPaths (bool toRoom, const Controls& controls) noexcept
+{
+    // A path that rested starts from silence: nothing of what it played before belongs to now.
+    if (toRoom && ! roomRunning)
+    {
+        roomPlayer.enter (controls);
+        roomRunning = true;
+    }
+    if (! toRoom && ! spacesRunning)
+    {
+        engine.reset();
+        spacesRunning = true;
+    }
+}
+
+void Reverb::crossfade (float* left, float* right, int numSamples, int64_t frameStart, bool toRoom,
+    const Controls& spaces, const Controls& file) noexcept
+{
+    // Both paths hear the input; the output moves linearly from one to the other, which keeps the
+    // dry share they have in common at its level.
+    const int channels = right != nullptr ? 2 : 1;
+    for (int start = 0; start < numSamples; start += fadeChunk)
+    {
+        const int length = std::min (fadeChunk, numSamples - start);
+        float* io[2] { left + start, right != nullptr ? right + start : nullptr };
+        float* other[2] { fadeScratch.getWritePointer (0), channels == 2 ? fadeScratch.getWritePointer (1) : nullptr };
+        for (int ch = 0; ch < channels; ++ch)
+            std::copy (io[ch], io[ch] + length, other[ch]);
+
+        playSpaces (other[0], other[1], length, frameStart + start, spaces);
+        playRoom (io[0], io[1], length, frameStart + start, file);
+
+        for (int i = 0; i < length; ++i)
+        {
+            fadePosition = toRoom ? std::min (fadePosition + 1, fadeSamples) : std::max (fadePosition - 1, 0);
+            const float roomGain = (float) fadePosition / (float) fadeSamples;
+            for (int ch = 0; ch < channels; ++ch)
+                io[ch][i] = other[ch][i] + roomGain * (io[ch][i] - other[ch][i]);
+        }
+    }
+    spacesRunning = fadePosition < fadeSamples;
+    roomRunning = fadePosition > 0;
+}
+
+void Reverb::playSpaces (float* left, float* right, int numSamples, int64_t position, const Controls& controls) noexcept
+{
+    keepOnTheTimeline (engine, spacesDueAt, position, numSamples);
+    engine.process (left, right, numSamples, controls);
+}
+
+void Reverb::playRoom (float* left, float* right, int numSamples, int64_t position, const Controls& controls) noexcept
+{
+    keepOnTheTimeline (roomPlayer, roomDueAt, position, numSamples);
+    roomPlayer.process (left, right, numSamples, controls, roomLoaded.load());
+}
+
+//==============================================================================
+bool Reverb::shapeMoved (const Controls& c) const noexcept
+{
+    return std::abs (c.decay - shaped.decay) > reshapeAfterDecaySeconds
+        || std::abs (c.size - shaped.size) > reshapeAfterPercent || std::abs (c.early - shaped.early) > reshapeAfterPercent;
+}
+
+void Reverb::followRoomShape (const Controls& controls, bool offline)
+{
+    // Offline the render's own blocks reshape the room where its knobs cross over: a reshape from
+    // here would land wherever the threads put it.
+    if (offline)
+        return;
+    const juce::ScopedLock lock (roomLock);
+    if (installed != nullptr && shapeMoved (controls))
+        reshapeRoom (controls);
+}
+
+void Reverb::catchUpWithTheRoomShape (int64_t position, const Controls& controls)
+{
+    // An offline render reshapes the room itself, never the timer, and waits for the convolver,
+    // so that when a reshape sounds depends on the render alone: at most once in each step of a
+    // fixed grid on the render's position (a reshape at every block would cost more than the
+    // render); a move in a step that has had one waits for the next step's first block. A live
+    // block never does either.
+    if (position >= nextReshapeAt)
+    {
+        const juce::ScopedLock lock (roomLock);
+        if (installed != nullptr && shapeMoved (controls))
+        {
+            reshapeRoom (controls);
+            nextReshapeAt = position - positionInCycle (position, reshapeGridSamples) + reshapeGridSamples;
+        }
+    }
+    roomPlayer.convolver.waitUntilLoaded();
+}
+
+std::shared_ptr<const InstalledRoom> Reverb::installedRoom() const
+{
+    const juce::ScopedLock lock (roomLock);
+    return installed;
+}
+
+Reverb::ShapeControls Reverb::lastShape() const
+{
+    const juce::ScopedLock lock (roomLock);
+    return shaped;
+}
+
+void Reverb::setRoom (std::vector<float> samples, double sampleRate, const juce::String& name, const Controls& controls)
+{
+    normaliseRoom (samples);
+    auto room = std::make_shared<InstalledRoom>();
+    room->envelope = roomEnvelope (samples);
+    room->samples = std::move (samples);
+    room->sampleRate = sampleRate;
+    room->name = name;
+    const bool empty = room->samples.empty();
+
+    const juce::ScopedLock lock (roomLock);
+    installed = empty ? nullptr : std::move (room);
+    roomLoaded = ! empty;
+    shaped.decay = -1.0f;
+    reshapeRoom (controls);
+}
+
+void Reverb::reshapeRoom (const Controls& controls)
+{
+    const juce::ScopedLock lock (roomLock);
+    if (installed == nullptr)
+        return;
+
+    shaped = { controls.decay, controls.size, controls.early };
+
+    // Out of memory for the new shape: the previous one keeps playing.
+    try
+    {
+        roomPlayer.convolver.load (
+            room::reshapeRoom (installed->samples, installed->sampleRate, shaped.decay, shaped.size, shaped.early),
+            installed->sampleRate);
+    }
+    catch (const std::bad_alloc&)
+    {
+    }
+}
+} // namespace room

@@ -1,0 +1,117 @@
+#pragma once
+
+#include "room/files/RoomPlayer.h"
+#include "room/spaces/Engine.h"
+#include "room/tables/Controls.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <atomic>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace room
+{
+/** A room installed in the reverb, as the editor and the project see it. Replaced whole, never
+    changed, so a reader holds one consistent room whatever thread installs the next. */
+struct InstalledRoom
+{
+    std::vector<float> samples; // one channel, peak 1
+    std::vector<float> envelope; // what the room view draws
+    double sampleRate = 48000;
+    juce::String name;
+
+    double seconds() const { return sampleRate > 0.0 ? (double) samples.size() / sampleRate : 0.0; }
+};
+
+/** The reverb as its frame sees it: the algorithmic spaces and the room-file path, the choice
+    between them with a crossfade when "space" moves from one to the other, the installed room and
+    when it is reshaped, and how both paths follow the host's timeline.
+
+    prepare() and the room's calls run on the message thread (or the host's preparation thread);
+    followTransport(), process() and skip() on the audio thread, where nothing allocates or locks
+    except while a render runs offline (it then reshapes the room itself and waits for it). */
+class Reverb
+{
+public:
+    /** Both paths sized for a rate and the host's announced block size; false when memory ran out,
+        and the reverb then stays out of the signal until a later preparation succeeds. A room
+        whose knobs moved meanwhile is reshaped. */
+    bool prepare (double sampleRate, int maximumBlockSize, const Controls& controls);
+
+    /** Once per host block, before its frames: where the block starts on the host's timeline while
+        the transport plays (nothing when it is stopped or unknown), and whether it renders offline. */
+    void followTransport (std::optional<int64_t> playingAt, bool offline) noexcept;
+
+    /** Plays a frame in place; right is null for a mono bus. */
+    void process (float* left, float* right, int numSamples, const Controls& controls) noexcept;
+
+    /** A frame the reverb did not hear (the bypass held it): the render's position moves on. */
+    void skip (int numSamples) noexcept { renderPosition += numSamples; }
+
+    /** Installs a room (normalised, drawn, and reshaped with the controls' knobs); an empty one
+        removes the room. */
+    void setRoom (std::vector<float> samples, double sampleRate, const juce::String& name, const Controls& controls);
+
+    /** The room now installed, or null. */
+    std::shared_ptr<const InstalledRoom> installedRoom() const;
+
+    /** Reshapes the installed room with the controls' decay, size and early, and hands it to the
+        convolution. */
+    void reshapeRoom (const Controls& controls);
+
+    /** Every 100 ms: reshapes the room once decay, size or early have moved far enough since the
+        last reshape, in every space, so that the room is ready whenever it is chosen. Offline the
+        render's own blocks do it instead. */
+    void followRoomShape (const Controls& controls, bool offline);
+
+    /** The decay, size and early the room was last reshaped with (-1 before the first). */
+    struct ShapeControls
+    {
+        float decay = -1, size = -1, early = -1;
+    };
+    ShapeControls lastShape() const;
+
+    /** How long a switch between the algorithmic spaces and the room file takes. */
+    static constexpr double pathFadeSeconds = 0.1;
+
+private:
+    bool shapeMoved (const Controls& controls) const noexcept; // under roomLock
+    void catchUpWithTheRoomShape (int64_t position, const Controls& controls);
+    void startPaths (bool toRoom, const Controls& controls) noexcept;
+    void crossfade (float* left, float* right, int numSamples, int64_t frameStart, bool toRoom, const Controls& spaces,
+        const Controls& file) noexcept;
+    void playSpaces (float* left, float* right, int numSamples, int64_t position, const Controls& controls) noexcept;
+    void playRoom (float* left, float* right, int numSamples, int64_t position, const Controls& controls) noexcept;
+
+    Engine engine;
+    RoomPlayer roomPlayer;
+    bool ready = false;
+
+    // The room: installed on the message thread or whichever thread the host restores projects
+    // on, never read by the audio thread, which only learns from roomLoaded whether there is one.
+    mutable juce::CriticalSection roomLock;
+    std::shared_ptr<const InstalledRoom> installed;
+    std::atomic<bool> roomLoaded { false };
+    ShapeControls shaped;
+
+    // The switch between the paths: fadePosition counts from 0 (the spaces play) to fadeSamples
+    // (the room file plays); a path that is not running rests and starts from silence.
+    int fadeSamples = 4800;
+    int fadePosition = 0;
+    bool spacesRunning = true, roomRunning = false;
+    bool startAtControls = true; // the first block after a preparation plays its path at once
+    float spacesChoice = 0; // the algorithmic space the engine plays while the room file is chosen
+    juce::AudioBuffer<float> fadeScratch;
+
+    // Where the render stands, in samples, bypassed or not: from the timeline where the transport
+    // started, else from the preparation. Offline, the room is reshaped at most once per grid
+    // step of it.
+    bool transportPlaying = false, renderingOffline = false; // as the last block found them
+    int64_t renderPosition = 0;
+    int64_t spacesDueAt = 0, roomDueAt = 0; // where each path's clock would stand had it played on
+    int64_t nextReshapeAt = 0;
+    int64_t reshapeGridSamples = 4800;
+};
+} // namespace room
