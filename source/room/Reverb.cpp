@@ -26,8 +26,7 @@ constexpr int64_t farthestPosition = int64_t { 1 } << 62;
 /** The crossfade runs both paths on this many samples at a time. */
 constexpr int fadeChunk = 512;
 
-template<typename Path>
-void keepOnTheTimeline (Path& path, int64_t& dueAt, int64_t position, int numSamples) noexcept
+template<typename Path> void keepOnTheTimeline (Path& path, int64_t& dueAt, int64_t position, int numSamples) noexcept
 {
     // A path that did not play meanwhile (bypassed, or the other path played) takes its clock up
     // where the render stands, so that what it plays does not depend on how long it rested.
@@ -177,7 +176,8 @@ void Reverb::playRoom (float* left, float* right, int numSamples, int64_t positi
 bool Reverb::shapeMoved (const Controls& c) const noexcept
 {
     return std::abs (c.decay - shaped.decay) > reshapeAfterDecaySeconds
-        || std::abs (c.size - shaped.size) > reshapeAfterPercent || std::abs (c.early - shaped.early) > reshapeAfterPercent;
+        || std::abs (c.size - shaped.size) > reshapeAfterPercent
+        || std::abs (c.early - shaped.early) > reshapeAfterPercent;
 }
 
 void Reverb::followRoomShape (const Controls& controls, bool offline)
