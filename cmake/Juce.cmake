@@ -66,6 +66,18 @@ function(zeveru_warnings target)
         PROPERTIES COMPILE_OPTIONS "${ZEVERU_WARNING_FLAGS}")
 endfunction()
 
+# An object library of ours that JUCE's module code reaches only in the libraries its objects go
+# into: it compiles against these modules' headers with the JUCE settings every target of ours shares,
+# so its objects agree with JUCE's code wherever they land.
+function(zeveru_compile_against_juce target)
+    foreach(module ${ARGN})
+        target_include_directories(${target} PRIVATE $<TARGET_PROPERTY:juce::${module},INTERFACE_INCLUDE_DIRECTORIES>)
+        target_compile_definitions(${target} PRIVATE $<TARGET_PROPERTY:juce::${module},INTERFACE_COMPILE_DEFINITIONS>)
+    endforeach()
+    target_compile_definitions(${target} PRIVATE ${ZEVERU_JUCE_COMMON_DEFINITIONS})
+    target_link_libraries(${target} PRIVATE juce::juce_recommended_config_flags)
+endfunction()
+
 # A target that links one of our JUCE-carrying static libraries also needs that library's JUCE
 # include paths and definitions, which JUCE keeps private.
 function(zeveru_use_juce_of target library)

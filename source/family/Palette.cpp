@@ -2,8 +2,8 @@
 
 #include "family/JuceCompat.h"
 
-#if ZEVERU_HAS_FALLBACK_FONT
-#include "ZeveruFonts.h"
+#if FAMILY_HAS_FALLBACK_FONT
+#include "FamilyFonts.h"
 #endif
 
 FamilyPalette FamilyPalette::light()
@@ -60,13 +60,13 @@ bool systemHasHelveticaNeue()
     return found;
 }
 
-#if ZEVERU_HAS_FALLBACK_FONT
+#if FAMILY_HAS_FALLBACK_FONT
 juce::Typeface::Ptr fallbackTypeface (bool light)
 {
     static const auto lightFace = juce::Typeface::createSystemTypefaceFor (
-        ZeveruFonts::InterLight_otf, (size_t) ZeveruFonts::InterLight_otfSize);
+        FamilyFonts::InterLight_otf, (size_t) FamilyFonts::InterLight_otfSize);
     static const auto regularFace = juce::Typeface::createSystemTypefaceFor (
-        ZeveruFonts::InterRegular_otf, (size_t) ZeveruFonts::InterRegular_otfSize);
+        FamilyFonts::InterRegular_otf, (size_t) FamilyFonts::InterRegular_otfSize);
     return light ? lightFace : regularFace;
 }
 #endif
@@ -74,7 +74,7 @@ juce::Typeface::Ptr fallbackTypeface (bool light)
 
 juce::Font familyFont (float height, bool light)
 {
-#if ZEVERU_HAS_FALLBACK_FONT
+#if FAMILY_HAS_FALLBACK_FONT
     if (! systemHasHelveticaNeue())
         if (auto face = fallbackTypeface (light))
             return family::compat::font (face, height);

@@ -1,5 +1,7 @@
 #include "PluginEditor.h"
 #include "PluginProcessor.h"
+#include "family/ScalingEditor.h"
+#include "family/Settings.h"
 
 #include "support/AudioFiles.h"
 #include "support/Children.h"
@@ -101,6 +103,18 @@ TEST_F (Editor, LaysOutAtItsBaseSize)
     EXPECT_EQ (loadButton->getBounds(), juce::Rectangle<int> (624, 70, 130, 26));
     EXPECT_EQ (childrenOf<ThemeButton> (*editor).at (0)->getBounds(), juce::Rectangle<int> (748, 20, 28, 28));
     EXPECT_EQ (childrenOf<HelpButton> (*editor).at (0)->getBounds(), juce::Rectangle<int> (714, 20, 28, 28));
+}
+
+TEST (ScalingEditor, IsWhatThePlugInHandsItsHost)
+{
+    family::storeScale (1.0);
+    RoomAudioProcessor processor;
+    std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditor());
+    auto* frame = dynamic_cast<family::ScalingEditor*> (editor.get());
+    ASSERT_NE (frame, nullptr);
+    EXPECT_EQ (frame->getBaseWidth(), 928);
+    EXPECT_EQ (frame->getBaseHeight(), 618);
+    processor.editorBeingDeleted (editor.get());
 }
 
 namespace

@@ -1,7 +1,6 @@
 #include "family/ScalingEditor.h"
 #include "family/Settings.h"
 
-#include "PluginProcessor.h"
 #include "support/FakeIoHost.h"
 
 #include <gtest/gtest.h>
@@ -39,7 +38,7 @@ struct OpenEditor
 TEST (ScalingEditor, FramesThePanelWithMetersAndStripAndOpensAtTheStoredScale)
 {
     family::storeScale (1.5);
-    RoomAudioProcessor processor;
+    test::FakeIoHost processor;
     auto panel = panelOf (800, 540);
     auto* body = panel.get();
     OpenEditor open (processor, std::move (panel));
@@ -72,7 +71,7 @@ TEST (ScalingEditor, FramesThePanelWithMetersAndStripAndOpensAtTheStoredScale)
 TEST (ScalingEditor, DrawsAndHearsAtOneScaleAndRemembersIt)
 {
     family::storeScale (1.0);
-    RoomAudioProcessor processor;
+    test::FakeIoHost processor;
     auto panel = panelOf (800, 540);
     auto* body = panel.get();
     OpenEditor open (processor, std::move (panel));
@@ -119,18 +118,6 @@ TEST_P (StoredScale, OutsideTheLimitsIsClamped)
 
 INSTANTIATE_TEST_SUITE_P (Limits, StoredScale, testing::Values (std::pair { 9.0, 2.5 }, std::pair { 0.1, 0.7 }),
     [] (const auto& row) { return row.param.first > 1.0 ? std::string ("TooLarge") : std::string ("TooSmall"); });
-
-TEST (ScalingEditor, IsWhatThePlugInHandsItsHost)
-{
-    family::storeScale (1.0);
-    RoomAudioProcessor processor;
-    std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditor());
-    auto* frame = dynamic_cast<family::ScalingEditor*> (editor.get());
-    ASSERT_NE (frame, nullptr);
-    EXPECT_EQ (frame->getBaseWidth(), 928);
-    EXPECT_EQ (frame->getBaseHeight(), 618);
-    processor.editorBeingDeleted (editor.get());
-}
 
 TEST (ScalingEditor, AnEmptyWindowKeepsTheLastScaleAndTheUsersSize)
 {

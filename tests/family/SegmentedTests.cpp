@@ -1,8 +1,7 @@
 #include "family/Palette.h"
 #include "family/Segmented.h"
 
-#include "PluginProcessor.h"
-#include "room/tables/Spec.h"
+#include "support/FakeIoHost.h"
 #include "support/MouseEvents.h"
 #include "support/Pixels.h"
 #include "support/Processor.h"
@@ -19,6 +18,13 @@ struct HostView final : juce::AudioProcessorParameter::Listener
     void parameterValueChanged (int, float newValue) override { events.add ("value " + juce::String (newValue, 2)); }
     void parameterGestureChanged (int, bool starting) override { events.add (starting ? "begin" : "end"); }
     juce::StringArray events;
+};
+
+// A product whose one parameter is a choice among the spaces, the first by default.
+struct ChoiceHost final : test::PlainProcessor
+{
+    juce::AudioProcessorValueTreeState parameters { *this, nullptr, "STATE",
+        { std::make_unique<juce::AudioParameterChoice> (juce::ParameterID { "space", 1 }, "Space", spaces, 0) } };
 };
 } // namespace
 
@@ -125,7 +131,7 @@ TEST (SegmentedSwitch, WithoutItemsOnlyTheTrackIsDrawn)
 
 TEST (SegmentedControl, AClickIsOneHostGestureAndTheSelectionFollowsTheParameter)
 {
-    RoomAudioProcessor processor;
+    ChoiceHost processor;
     auto* space = processor.parameters.getParameter ("space");
     SegmentedControl control (processor.parameters, "space", spaces);
     control.setSize (300, 28);
@@ -146,7 +152,7 @@ TEST (SegmentedControl, AClickIsOneHostGestureAndTheSelectionFollowsTheParameter
 
     // Fewer segments than choices: a value past the last shows the last.
     SegmentedControl short_ (processor.parameters, "space", { "Room", "Chamber", "Hall" });
-    test::setPlain (processor.parameters, "space", (float) room::roomFileSpace);
+    test::setPlain (processor.parameters, "space", (float) (spaces.size() - 1));
     EXPECT_EQ (short_.selectedIndex(), 2);
     EXPECT_EQ (control.selectedIndex(), 4);
 }
