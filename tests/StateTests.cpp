@@ -364,3 +364,64 @@ TEST (State, NonFiniteValuesFallBackToTheDefaults)
     EXPECT_FLOAT_EQ (plain (p, "mix"), 25.0f);
     EXPECT_FLOAT_EQ (plain (p, "size"), 80.0f);
 }
+
+namespace
+{
+/** A project saved with a room before rooms kept their channels, and what it played then. */
+const juce::File layout2State = juce::File (ZEVERU_TEST_FIXTURES).getChildFile ("layout2-room.state");
+const juce::File layout2Sound = juce::File (ZEVERU_TEST_FIXTURES).getChildFile ("layout2-room.f32");
+
+juce::AudioBuffer<float> playProject (const juce::MemoryBlock& state)
+{
+    // Offline, the room is ready from the first block on, wherever the loader thread stands.
+    RoomAudioProcessor p;
+    p.setNonRealtime (true);
+    restore (p, state);
+    p.prepareToPlay (48000.0, 512);
+    auto audio = test::noise (2, 24000, 11);
+    test::processInBlocks (p, audio, 512);
+    return audio;
+}
+
+/** Writes the fixture with the code as it stands: run once, when the format is about to change. */
+void writeLayout2Fixture()
+{
+    RoomAudioProcessor p;
+    for (auto [id, value] : std::initializer_list<std::pair<const char*, float>> { { "space", 4 }, { "mix", 40 },
+             { "decay", 1.2f }, { "size", 60 }, { "early", 50 }, { "predelay", 12 }, { "mod", 40 }, { "bass", 20 },
+             { "highs", 40 }, { "sendEq", 3 }, { "sendEqPost", 1 } })
+        test::setPlain (p.parameters, id, value);
+    const auto room = test::decayingNoise (11025, 21);
+    p.setRoom ({ room.getReadPointer (0), room.getReadPointer (0) + room.getNumSamples() }, 44100.0, "fixture");
+    const auto state = saved (p);
+    layout2State.replaceWithData (state.getData(), state.getSize());
+    const auto sound = playProject (state);
+    juce::FileOutputStream out (layout2Sound);
+    out.setPosition (0);
+    out.truncate();
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = 0; i < sound.getNumSamples(); ++i)
+            out.writeFloat (sound.getSample (ch, i));
+}
+} // namespace
+
+TEST (State, AProjectOfTheCurrentLayoutWithARoomPlaysAsItDid)
+{
+    if (std::getenv ("ZEVERU_WRITE_FIXTURES") != nullptr)
+        writeLayout2Fixture();
+
+    juce::MemoryBlock state, sound;
+    ASSERT_TRUE (layout2State.loadFileAsData (state));
+    ASSERT_TRUE (layout2Sound.loadFileAsData (sound));
+    const auto played = playProject (state);
+    ASSERT_EQ (sound.getSize(), sizeof (float) * 2 * (size_t) played.getNumSamples());
+
+    juce::AudioBuffer<float> then (2, played.getNumSamples());
+    juce::MemoryInputStream in (sound, false);
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = 0; i < then.getNumSamples(); ++i)
+            then.setSample (ch, i, in.readFloat());
+
+    // Exact on the machine that wrote it; elsewhere the transforms may round differently.
+    EXPECT_LT (test::differenceDb (then, played), -120.0);
+}
