@@ -179,6 +179,21 @@ TEST_P (SwitchingPaths, TheTailFadesOverWithoutAStep)
     EXPECT_LE (largestStep (across), 2.0f * largestStep (lastOfBefore (50 * ms))) << "a click at the switch";
 }
 
+TEST_F (RoomPlayback, BackBeforeTheFadeEndsTheTailPlaysOn)
+{
+    setPlain (processor, "space", (float) room::choiceNamed ("Hall"));
+    play (test::noise (2, 24000, 3));
+    const auto before = play (silence (2, 9600));
+
+    // 20 ms towards the room file, then back: the Hall never rested, so its tail was never reset.
+    setPlain (processor, "space", room::roomFileSpace);
+    play (silence (2, 960));
+    setPlain (processor, "space", (float) room::choiceNamed ("Hall"));
+    const auto after = play (silence (2, 480));
+
+    EXPECT_GT (test::energyDb (after), test::energyDb (test::part (before, 9600 - 480, 480)) - 6.0);
+}
+
 INSTANTIATE_TEST_SUITE_P (HallRoomFilePlate, SwitchingPaths,
     testing::Values (PathSwitch { { "HallToRoomFile" }, room::choiceNamed ("Hall"), room::roomFileSpace },
         PathSwitch { { "RoomFileToPlate" }, room::roomFileSpace, room::choiceNamed ("Plate") },

@@ -1,4 +1,5 @@
 #include "PluginProcessor.h"
+#include "room/tables/Spec.h"
 #include "support/Processor.h"
 #include "support/Rows.h"
 #include "support/Signals.h"
@@ -387,9 +388,10 @@ juce::AudioBuffer<float> playProject (const juce::MemoryBlock& state)
 void writeLayout2Fixture()
 {
     RoomAudioProcessor p;
-    for (auto [id, value] : std::initializer_list<std::pair<const char*, float>> { { "space", 4 }, { "mix", 40 },
-             { "decay", 1.2f }, { "size", 60 }, { "early", 50 }, { "predelay", 12 }, { "mod", 40 }, { "bass", 20 },
-             { "highs", 40 }, { "sendEq", 3 }, { "sendEqPost", 1 } })
+    for (auto [id, value] :
+        std::initializer_list<std::pair<const char*, float>> { { "space", (float) room::roomFileSpace }, { "mix", 40 },
+            { "decay", 1.2f }, { "size", 60 }, { "early", 50 }, { "predelay", 12 }, { "mod", 40 }, { "bass", 20 },
+            { "highs", 40 }, { "sendEq", 3 }, { "sendEqPost", 1 } })
         test::setPlain (p.parameters, id, value);
     const auto room = test::decayingNoise (11025, 21);
     p.setRoom ({ room.getReadPointer (0), room.getReadPointer (0) + room.getNumSamples() }, 44100.0, "fixture");

@@ -2,6 +2,7 @@
 #include "PluginProcessor.h"
 #include "family/ScalingEditor.h"
 #include "family/Settings.h"
+#include "room/tables/Spec.h"
 
 #include "support/AudioFiles.h"
 #include "support/Children.h"
@@ -162,7 +163,7 @@ TEST_F (Editor, DecayBelowASecondReadsInMillisecondsAndTypedTextKeepsItsValue)
 TEST_F (Editor, RoomFileModeShowsTheLoaderAndTheRoomTextsAfterOneTick)
 {
     const auto algorithmicHelp = knobs[0]->getTooltip();
-    setSpace (4);
+    setSpace (room::roomFileSpace);
     EXPECT_FALSE (loadButton->isVisible()) << "modes change only on the timer";
     editor->timerCallback();
     EXPECT_TRUE (loadButton->isVisible());
@@ -198,7 +199,7 @@ TEST_F (Editor, FollowsTheProjectsThemeWithinOneTick)
 
 TEST_F (Editor, EveryControlExplainsItself)
 {
-    setSpace (4);
+    setSpace (room::roomFileSpace);
     editor->timerCallback(); // the loader too
     testing::internal::CaptureStdout();
     family::auditTooltips (*editor, 0);

@@ -81,11 +81,11 @@ TEST (EarlyTaps, FirstReflectionsArriveWhenTheGeometrySays)
 
 TEST (EarlyTaps, SpaceIndexesClampAndResultsRepeat)
 {
-    EXPECT_TRUE (sameTaps (room::makeEarlyTaps (4), room::makeEarlyTaps (3)));
+    EXPECT_TRUE (sameTaps (room::makeEarlyTaps (room::roomFileSpace), room::makeEarlyTaps (3)));
     EXPECT_TRUE (sameTaps (room::makeEarlyTaps (9), room::makeEarlyTaps (3)));
     EXPECT_TRUE (sameTaps (room::makeEarlyTaps (-1), room::makeEarlyTaps (0)));
     EXPECT_TRUE (sameTaps (room::makeEarlyTaps (1), room::makeEarlyTaps (1)));
-    EXPECT_STREQ (room::spec (4).name, "Plate");
+    EXPECT_STREQ (room::spec (room::roomFileSpace).name, "Plate");
     EXPECT_STREQ (room::spec (-3).name, "Room");
 }
 
