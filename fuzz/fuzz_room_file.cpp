@@ -27,12 +27,18 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 
     if (auto room = room::readRoomFile (file))
     {
-        if (room->samples.size() < 64 || room->samples.size() > (size_t) (room::roomMaximumRate * 10.0))
+        const auto n = room->length();
+        if (n < 64 || n > (size_t) (room::roomMaximumRate * 10.0) || room->responses.size() > 4)
             __builtin_trap();
-        room::normaliseRoom (room->samples);
-        for (float x : room->samples)
-            if (! std::isfinite (x) || std::abs (x) > 1.0f)
+        for (auto& response : room->responses)
+        {
+            if (response.size() != n)
                 __builtin_trap();
+            room::normaliseRoom (response);
+            for (float x : response)
+                if (! std::isfinite (x) || std::abs (x) > 1.0f)
+                    __builtin_trap();
+        }
     }
     return 0;
 }

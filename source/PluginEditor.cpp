@@ -380,6 +380,6 @@ void RoomAudioProcessorEditor::loadRoom (const juce::File& file)
     if (! room)
         return;
 
-    processor.setRoom (std::move (room->samples), room->sampleRate, room->name);
+    processor.setRoom (room::foldedToOne (*room), room->sampleRate, room->name);
     processor.applyRoomLength();
 }

@@ -56,7 +56,7 @@ struct RoomFiles : ::testing::Test
 };
 } // namespace
 
-TEST_F (RoomFiles, ALongStereoFileIsCutToTenSecondsFoldedAndFaded)
+TEST_F (RoomFiles, ALongStereoFileIsCutToTenSecondsAndFaded)
 {
     juce::WavAudioFormat wav;
     const auto file = write ("Big Hall.wav", wav, 48000.0, 2, 12 * 48000);
@@ -64,12 +64,17 @@ TEST_F (RoomFiles, ALongStereoFileIsCutToTenSecondsFoldedAndFaded)
     ASSERT_TRUE (room.has_value());
     EXPECT_EQ (room->name, "Big Hall");
     EXPECT_EQ (room->sampleRate, 48000.0);
-    ASSERT_EQ (room->samples.size(), 480000u);
-    EXPECT_NEAR (room->samples[0], 0.15f, 1e-4f); // (0.1 + 0.2) / 2
+    ASSERT_EQ (room->responses.size(), 2u);
+    ASSERT_EQ (room->length(), 480000u);
     const int fade = 24000;
-    EXPECT_NEAR (room->samples[480000 - fade - 1], 0.15f, 1e-4f);
-    EXPECT_NEAR (room->samples[480000 - 1 - fade / 2], 0.15f * 0.5f, 1e-4f);
-    EXPECT_EQ (room->samples.back(), 0.0f);
+    for (const auto& [response, level] : { std::pair { room->responses[0], 0.1f }, { room->responses[1], 0.2f } })
+    {
+        EXPECT_NEAR (response[0], level, 1e-4f);
+        EXPECT_NEAR (response[480000 - fade - 1], level, 1e-4f);
+        EXPECT_NEAR (response[480000 - 1 - fade / 2], level * 0.5f, 1e-4f);
+        EXPECT_EQ (response.back(), 0.0f);
+    }
+    EXPECT_NEAR (room::foldedToOne (*room)[0], 0.15f, 1e-4f); // (0.1 + 0.2) / 2
 }
 
 TEST_F (RoomFiles, AShortMonoFileIsKeptWhole)
@@ -77,8 +82,9 @@ TEST_F (RoomFiles, AShortMonoFileIsKeptWhole)
     juce::WavAudioFormat wav;
     const auto room = room::readRoomFile (write ("plate.wav", wav, 44100.0, 1, 88200));
     ASSERT_TRUE (room.has_value());
-    ASSERT_EQ (room->samples.size(), 88200u);
-    EXPECT_NEAR (room->samples.back(), 0.1f, 1e-4f);
+    ASSERT_EQ (room->responses.size(), 1u);
+    ASSERT_EQ (room->length(), 88200u);
+    EXPECT_NEAR (room->responses[0].back(), 0.1f, 1e-4f);
 }
 
 TEST_F (RoomFiles, AiffAndFlacReadToo)
@@ -89,13 +95,82 @@ TEST_F (RoomFiles, AiffAndFlacReadToo)
     EXPECT_TRUE (room::readRoomFile (write ("b.flac", flac, 44100.0, 1, 1000, 16)).has_value());
 }
 
-TEST_F (RoomFiles, OnlyTheFirstTwoOfSixChannelsCount)
+namespace
 {
+/** What a WAV file's format chunk says of its channels: its speaker mask and its sub-format. */
+enum class Named
+{
+    asWritten,
+    noSpeakers,
+    quadraphonic,
+    bFormat
+};
+
+struct ChannelRow : test::Row
+{
+    bool aiff;
+    int channels;
+    Named named;
+    size_t responses; // 1: the first two folded
+    const char* reading;
+};
+
+const ChannelRow channelRows[] {
+    { { "MonoWav" }, false, 1, Named::asWritten, 1, "mono" },
+    { { "StereoWav" }, false, 2, Named::asWritten, 2, "stereo" },
+    { { "FourInAiff" }, true, 4, Named::asWritten, 4, "true stereo" },
+    { { "FourWavWithoutSpeakers" }, false, 4, Named::noSpeakers, 4, "true stereo" },
+    { { "QuadWav" }, false, 4, Named::quadraphonic, 1, "4 speaker channels" },
+    { { "BFormatWav" }, false, 4, Named::bFormat, 1, "4 B-format channels" },
+    { { "ThreeChannels" }, false, 3, Named::asWritten, 1, "3 channels" },
+    { { "FiveChannels" }, false, 5, Named::asWritten, 1, "5 channels" },
+    { { "EightChannels" }, false, 8, Named::asWritten, 1, "8 channels" },
+};
+
+struct RoomChannels : RoomFiles, testing::WithParamInterface<ChannelRow>
+{
+    /** An extensible WAV's format chunk: the tag, and the mask and sub-format at bytes 20 and 24. */
+    static void name (juce::MemoryBlock& bytes, Named named)
+    {
+        if (named == Named::asWritten)
+            return;
+        const size_t format = test::chunkAt (bytes, "fmt ") + 8;
+        if ((juce::uint16) juce::ByteOrder::littleEndianShort (static_cast<const char*> (bytes.getData()) + format)
+            != 0xfffe)
+            throw std::runtime_error ("not an extensible format");
+        test::putLittleEndian32 (bytes, format + 20, named == Named::quadraphonic ? 0x33u : 0u);
+        if (named == Named::bFormat) // KSDATAFORMAT_SUBTYPE_AMBISONIC_B_FORMAT_PCM
+        {
+            const juce::uint8 guidTail[] { 0x21, 0x07, 0xd3, 0x11, 0x86, 0x44, 0xc8, 0xc1, 0xca, 0x00, 0x00, 0x00 };
+            bytes.copyFrom (guidTail, (int) format + 28, sizeof (guidTail));
+        }
+    }
+};
+} // namespace
+
+TEST_P (RoomChannels, KeepsMonoStereoAndTrueStereoAndFoldsTheRest)
+{
+    const auto& row = GetParam();
     juce::WavAudioFormat wav;
-    const auto room = room::readRoomFile (write ("surround.wav", wav, 48000.0, 6, 1000));
+    juce::AiffAudioFormat aiff;
+    const auto written = write (
+        row.aiff ? "room.aiff" : "room.wav", row.aiff ? (juce::AudioFormat&) aiff : wav, 48000.0, row.channels, 1000);
+    const auto file = test::editedCopy (written, written.getSiblingFile ("named" + written.getFileExtension()),
+        [&] (juce::MemoryBlock& bytes) { name (bytes, row.named); });
+
+    const auto room = room::readRoomFile (file);
     ASSERT_TRUE (room.has_value());
-    EXPECT_NEAR (room->samples[10], 0.15f, 1e-4f);
+    ASSERT_EQ (room->responses.size(), row.responses);
+    EXPECT_TRUE (room->reading.startsWith (row.reading)) << room->reading;
+    for (size_t k = 0; k < row.responses; ++k)
+    {
+        const float level = row.responses == 1 && row.channels > 1 ? 0.15f : 0.1f * (float) (k + 1);
+        ASSERT_EQ (room->responses[k].size(), 1000u);
+        EXPECT_NEAR (room->responses[k][10], level, 1e-4f) << "response " << k;
+    }
 }
+
+INSTANTIATE_TEST_SUITE_P (EveryLayout, RoomChannels, testing::ValuesIn (channelRows), test::RowName());
 
 TEST_F (RoomFiles, NonFiniteSamplesReadAsSilence)
 {
@@ -107,9 +182,9 @@ TEST_F (RoomFiles, NonFiniteSamplesReadAsSilence)
     audio.setSample (0, 5, std::numeric_limits<float>::infinity());
     const auto room = room::readRoomFile (writeBuffer ("nan.wav", wav, 48000.0, audio, 32));
     ASSERT_TRUE (room.has_value());
-    EXPECT_FLOAT_EQ (room->samples[3], 0.5f);
-    EXPECT_EQ (room->samples[4], 0.0f);
-    EXPECT_EQ (room->samples[5], 0.0f);
+    EXPECT_FLOAT_EQ (room->responses[0][3], 0.5f);
+    EXPECT_EQ (room->responses[0][4], 0.0f);
+    EXPECT_EQ (room->responses[0][5], 0.0f);
 }
 
 namespace
@@ -202,10 +277,10 @@ TEST_F (RoomFiles, AHeaderThatPromisesMoreThanTheFileHoldsReadsWhatIsThere)
     // Half of 4000 16-bit samples after the 44-byte header: 1989 are there, and the reader is not
     // sent past what the file's bytes could hold.
     const size_t there = (bytes.getSize() / 2 - 44) / 2;
-    ASSERT_GE (partial->samples.size(), there);
-    EXPECT_LE (partial->samples.size(), bytes.getSize() / 2 / 2);
-    for (size_t i = 0; i < partial->samples.size(); ++i)
-        ASSERT_EQ (partial->samples[i], i < there ? 1000.0f / 32768.0f : 0.0f) << i;
+    ASSERT_GE (partial->length(), there);
+    EXPECT_LE (partial->length(), bytes.getSize() / 2 / 2);
+    for (size_t i = 0; i < partial->length(); ++i)
+        ASSERT_EQ (partial->responses[0][i], i < there ? 1000.0f / 32768.0f : 0.0f) << i;
 }
 
 namespace
@@ -266,12 +341,12 @@ TEST_P (HeaderClaimingMore, ReadsTheFramesThatAreThereAndNoPadding)
     const auto room = room::readRoomFile (file);
     ASSERT_TRUE (room.has_value());
     if (row.framesThere > 0)
-        EXPECT_EQ (room->samples.size(), (size_t) row.framesThere);
+        EXPECT_EQ (room->length(), (size_t) row.framesThere);
     else
-        EXPECT_NEAR ((double) room->samples.size(), claimFrames / 2, 8192) << "the whole blocks before the cut";
+        EXPECT_NEAR ((double) room->length(), claimFrames / 2, 8192) << "the whole blocks before the cut";
 
-    for (size_t i = 0; i < room->samples.size(); ++i)
-        ASSERT_NEAR (room->samples[i], noise.getSample (0, (int) i), 1.0f / 32768.0f) << "frame " << i;
+    for (size_t i = 0; i < room->length(); ++i)
+        ASSERT_NEAR (room->responses[0][i], noise.getSample (0, (int) i), 1.0f / 32768.0f) << "frame " << i;
 }
 
 INSTANTIATE_TEST_SUITE_P (Table, HeaderClaimingMore, testing::ValuesIn (claims), test::RowName());

@@ -296,14 +296,15 @@ bool loadRoom (juce::AudioPluginInstance& plugin, const juce::File& roomFile, ju
             + " as a room: it needs to be a WAV, AIFF or FLAC file of 64 samples or more at 8 to 768 kHz";
         return false;
     }
-    room::normaliseRoom (room->samples);
+    auto samples = room::foldedToOne (*room);
+    room::normaliseRoom (samples);
 
     // "Space" and "Decay" change in the state itself, in plain units, as the room arrives: a
     // format whose host names choices differently (or not at all) sets the same values.
     const bool edited = editPluginState (plugin,
-        [&room] (juce::XmlElement& xml)
+        [&room, &samples] (juce::XmlElement& xml)
         {
-            xml.setAttribute (room::roomKeys::samples, room::encodeRoomText (room->samples));
+            xml.setAttribute (room::roomKeys::samples, room::encodeRoomText (samples));
             xml.setAttribute (room::roomKeys::sampleRate, room->sampleRate);
             xml.setAttribute (room::roomKeys::name, room->name);
 
@@ -317,8 +318,7 @@ bool loadRoom (juce::AudioPluginInstance& plugin, const juce::File& roomFile, ju
             };
             const float size = (float) param (ids::size)->getDoubleAttribute ("value", room::defaultOf (ids::size));
             param (ids::space)->setAttribute ("value", room::roomFileSpace);
-            param (ids::decay)
-                ->setAttribute ("value", room::roomDecaySeconds (room->samples.size(), room->sampleRate, size));
+            param (ids::decay)->setAttribute ("value", room::roomDecaySeconds (samples.size(), room->sampleRate, size));
         });
     if (! edited)
         error = "the plug-in's state is not one a room can be added to";

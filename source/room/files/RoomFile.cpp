@@ -12,23 +12,31 @@ int chunkId (const char* name)
     return (int) juce::ByteOrder::littleEndianInt (name);
 }
 
-/** Where the audio of a RIFF (WAV), RF64 or AIFF file starts, found by walking its chunks as
-    JUCE's readers do; 0 for any other file. Nothing when a chunk other than the audio promises
+/** What the chunks of a RIFF (WAV), RF64 or AIFF file say before the audio. */
+struct Header
+{
+    juce::int64 audioStart = 0; // where the audio starts; 0 for any other file
+    juce::uint32 channelMask = 0; // an extensible WAV format's speakers
+    bool bFormat = false; // an extensible WAV format of the ambisonic kind
+};
+
+/** The header of a RIFF (WAV), RF64 or AIFF file, found by walking its chunks as JUCE's readers
+    do; an empty one for any other file. Nothing when a chunk other than the audio promises
     more bytes than the file holds, or an AIFF comment or marker chunk more entries than its
     bytes: JUCE's readers trust both (found by fuzzing: a "bext" chunk claiming 2 GB overflowed the
     WAV reader's arithmetic; a "COMT" chunk claiming 58,000 notes in a 172-byte file kept the AIFF
     reader busy for over a second). */
-std::optional<juce::int64> audioStart (const juce::File& file)
+std::optional<Header> readHeader (const juce::File& file)
 {
     juce::FileInputStream in (file);
     if (! in.openedOk())
-        return 0;
+        return Header {};
     const auto magic = in.readInt();
     const bool riff = magic == chunkId ("RIFF") || magic == chunkId ("RF64"), aiff = magic == chunkId ("FORM");
     if (! riff && ! aiff)
-        return 0;
+        return Header {};
 
-    juce::int64 start = 0;
+    Header header;
     in.setPosition (12);
     while (in.getNumBytesRemaining() >= 8)
     {
@@ -41,7 +49,18 @@ std::optional<juce::int64> audioStart (const juce::File& file)
 
         // An AIFF's sound chunk begins with the offset of its first frame and a block size.
         if (audio)
-            start = riff ? chunkStart : chunkStart + 8 + in.readIntBigEndian();
+            header.audioStart = riff ? chunkStart : chunkStart + 8 + in.readIntBigEndian();
+
+        // WAVE_FORMAT_EXTENSIBLE: the speaker mask at byte 20, then the sub-format's identifier,
+        // whose second and third fields tell the ambisonic kind from PCM and float.
+        if (riff && type == chunkId ("fmt ") && size >= 40 && (juce::uint16) in.readShort() == 0xfffe)
+        {
+            in.setPosition (chunkStart + 20);
+            header.channelMask = (juce::uint32) in.readInt();
+            in.skipNextBytes (4);
+            const auto second = (juce::uint16) in.readShort(), third = (juce::uint16) in.readShort();
+            header.bFormat = second == 0x0721 && third == 0x11d3;
+        }
 
         // Each note or marker takes at least 8 bytes after the 2-byte count, which JUCE reads
         // even from a chunk too short to hold it.
@@ -51,7 +70,7 @@ std::optional<juce::int64> audioStart (const juce::File& file)
 
         in.setPosition (chunkStart + size + (size & 1));
     }
-    return start;
+    return header;
 }
 
 /** A FLAC stream's length in frames as its STREAMINFO tells it (0 for "not known"), and where in
@@ -105,15 +124,39 @@ public:
 private:
     const juce::int64 lengthAt;
 };
+
+std::vector<float> averaged (const float* left, const float* right, size_t length)
+{
+    std::vector<float> folded (length);
+    for (size_t i = 0; i < length; ++i)
+        folded[i] = (left[i] + right[i]) / 2.0f;
+    return folded;
+}
+
+juce::String describeReading (int fileChannels, bool kept, bool bFormat)
+{
+    if (kept && fileChannels == 1)
+        return "mono";
+    if (kept && fileChannels == 2)
+        return "stereo: left to left, right to right";
+    if (kept)
+        return "true stereo: left to left, left to right, right to left, right to right";
+    const auto what = fileChannels != 4 ? juce::String ("channels")
+        : bFormat                       ? "B-format channels"
+                                        : "speaker channels";
+    return juce::String (fileChannels) + " " + what + ": the first two folded to one";
+}
 } // namespace
 
 std::optional<AudioFile> openAudioFile (const juce::File& file)
 {
-    const auto start = audioStart (file);
-    if (! start)
+    const auto header = readHeader (file);
+    if (! header)
         return std::nullopt;
 
     AudioFile opened;
+    opened.channelMask = header->channelMask;
+    opened.bFormat = header->bFormat;
     juce::int64 held = 0;
     if (const auto flac = flacLength (file))
     {
@@ -146,7 +189,8 @@ std::optional<AudioFile> openAudioFile (const juce::File& file)
 
             // JUCE reads silence past the end of the file, for as long as the header says.
             const auto bytesPerFrame = (juce::int64) reader.numChannels * reader.bitsPerSample / 8;
-            held = std::max<juce::int64> (0, file.getSize() - *start) / std::max<juce::int64> (1, bytesPerFrame);
+            held = std::max<juce::int64> (0, file.getSize() - header->audioStart)
+                / std::max<juce::int64> (1, bytesPerFrame);
         }
         else if (formatName == "FLAC file")
         {
@@ -158,6 +202,14 @@ std::optional<AudioFile> openAudioFile (const juce::File& file)
     if (frames != opened.reader->lengthInSamples)
         opened.reader = std::make_unique<juce::AudioSubsectionReader> (opened.reader.release(), 0, frames, true);
     return opened;
+}
+
+std::vector<float> foldedToOne (const LoadedRoom& room)
+{
+    if (room.responses.size() < 2)
+        return room.responses.empty() ? std::vector<float> {} : room.responses.front();
+
+    return averaged (room.responses[0].data(), room.responses[1].data(), room.length());
 }
 
 std::optional<LoadedRoom> readRoomFile (const juce::File& file)
@@ -177,28 +229,38 @@ std::optional<LoadedRoom> readRoomFile (const juce::File& file)
             return std::nullopt;
 
         const auto length = (int) std::min<long long> (available, (long long) (rate * roomMaximumSeconds));
-        const int channels = (int) std::min (reader->numChannels, 2u);
+        const int fileChannels = (int) reader->numChannels;
+        const bool namedChannels = opened->channelMask != 0 || opened->bFormat;
+        const bool kept = fileChannels <= 2 || (fileChannels == 4 && ! namedChannels);
+        const int channels = kept ? fileChannels : 2;
         juce::AudioBuffer<float> buffer (channels, length);
         buffer.clear();
         reader->read (&buffer, 0, length, 0, true, channels > 1);
 
         LoadedRoom room;
-        room.samples.resize ((size_t) length);
-        for (int i = 0; i < length; ++i)
+        if (kept)
         {
-            float sum = 0.0f;
             for (int ch = 0; ch < channels; ++ch)
-                sum += buffer.getSample (ch, i);
-            const float folded = sum / (float) channels;
-            room.samples[(size_t) i] = std::isfinite (folded) ? folded : 0.0f;
+                room.responses.emplace_back (buffer.getReadPointer (ch), buffer.getReadPointer (ch) + length);
         }
-
-        // Cut at ten seconds: the last 5 % ramps down to an exact zero instead of stopping dead.
-        if (length < available && length >= 20)
+        else
         {
-            const int fadeLength = length / 20;
-            for (int j = 0; j < fadeLength; ++j)
-                room.samples[(size_t) (length - 1 - j)] *= (float) j / (float) fadeLength;
+            room.responses.push_back (averaged (buffer.getReadPointer (0), buffer.getReadPointer (1), (size_t) length));
+        }
+        room.reading = describeReading (fileChannels, kept, opened->bFormat);
+
+        for (auto& response : room.responses)
+        {
+            for (auto& x : response)
+                x = std::isfinite (x) ? x : 0.0f;
+
+            // Cut at ten seconds: the last 5 % ramps down to an exact zero instead of stopping dead.
+            if (length < available && length >= 20)
+            {
+                const int fadeLength = length / 20;
+                for (int j = 0; j < fadeLength; ++j)
+                    response[(size_t) (length - 1 - j)] *= (float) j / (float) fadeLength;
+            }
         }
 
         room.sampleRate = rate;
