@@ -3,6 +3,7 @@
 #include "PluginProcessor.h"
 #include "room/files/RoomFile.h"
 #include "room/tables/Parameters.h"
+#include "room/tables/SendEqChoices.h"
 #include "room/tables/Spec.h"
 
 juce::String secondsText (double seconds)
@@ -102,6 +103,28 @@ double secondsFromText (const juce::String& text)
     return text.trim().endsWithIgnoreCase ("ms") ? value / 1000.0 : value;
 }
 
+// "150 Hz", "5.5 kHz".
+juce::String frequencyText (double hz)
+{
+    if (hz < 1000.0)
+        return juce::String (juce::roundToInt (hz)) + " Hz";
+    const double khz = hz / 1000.0;
+    return juce::String (khz, khz == std::round (khz) ? 0 : 1) + " kHz";
+}
+
+// What each choice does, in the switch's words and at the filters' own frequencies.
+juce::String sendEqHelp()
+{
+    using namespace room::sendEqShape;
+    const auto label = [] (int choice) { return juce::String (room::sendEqChoice (choice).label) + ": "; };
+    return "An EQ on what goes INTO the reverb, as on an aux send; the dry sound is not touched. " + label (0)
+        + "no EQ. " + label (1) + "high-pass at " + frequencyText (lowCutHz)
+        + " (keeps the lows out of the reverb, so it stays clean). " + label (2) + "low-pass at "
+        + frequencyText (highCutHz) + " (a darker, softer reverb). " + label (3) + "both. " + label (4)
+        + "both, and a gentle scoop out of the middle around " + frequencyText (dipHz)
+        + " (the reverb is clear of the voice or the snare's body).";
+}
+
 void drawMakersMark (juce::Graphics& g, const FamilyPalette& palette, bool dark)
 {
     const juce::Rectangle<float> oval (30.0f, 23.93f, 15.71f, 20.07f);
@@ -162,11 +185,7 @@ RoomAudioProcessorEditor::RoomAudioProcessorEditor (RoomAudioProcessor& owner)
         "Lantern); Load room... chooses the file.");
     addAndMakeVisible (space);
 
-    sendEq.setTooltip (
-        "An EQ on what goes INTO the reverb, as on an aux send; the dry sound is not touched. Off: no EQ. Low cut: "
-        "high-pass at 150 Hz (keeps the lows out of the reverb, so it stays clean). High cut: low-pass at 5.5 kHz (a "
-        "darker, softer reverb). Both: both. Both + dip: both, and a gentle scoop out of the middle around 800 Hz (the "
-        "reverb is clear of the voice or the snare's body).");
+    sendEq.setTooltip (sendEqHelp());
     addAndMakeVisible (sendEq);
 
     sendEqPost.pills = true;

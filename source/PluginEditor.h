@@ -83,8 +83,6 @@ public:
         void mouseUp (const juce::MouseEvent&) override;
         void paint (juce::Graphics&) override;
 
-        static const char* const names[5];
-
         int selectedIndex() const noexcept { return selected; }
         int hoveredIndex() const noexcept { return hovered; }
 

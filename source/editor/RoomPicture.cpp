@@ -1,5 +1,6 @@
 #include "editor/RoomPicture.h"
 
+#include "room/files/RoomShape.h"
 #include "room/tables/Spec.h"
 #include "room/tables/Voicing.h"
 
@@ -47,17 +48,10 @@ float RoomPicture::tailAmplitude (double t) const
     const int i = juce::jlimit (0, n - 1, (int) (u / roomLength * n));
     double a = std::pow (10.0, (envelope[(size_t) i] * 60.0 - 60.0) / 20.0); // 0..1 is -60..0 dB
 
-    // A cut room fades over the last fifth of what is played, as the convolution does.
-    if (cut && u > 0.8 * played)
-        a *= (played - u) / (0.2 * played);
-
-    // Early scales the room's first part and ramps back over as long again, as the convolution does.
-    const double e = view.early / room::voicing::roomEarlyNeutral;
-    const double earlyEnd = room::voicing::roomEarlySeconds;
-    if (u < earlyEnd)
-        a *= e;
-    else if (u < 2.0 * earlyEnd)
-        a *= (1.0 - e) * (u - earlyEnd) / earlyEnd + e;
+    // Shaped as the convolution plays it.
+    if (cut)
+        a *= room::cutFadeGain (played - u, room::cutFadeShare * played);
+    a *= room::EarlyRamp<double> (view.early, 1.0).gainAt (u);
     return (float) std::min (a, 1.0);
 }
 

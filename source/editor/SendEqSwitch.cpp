@@ -4,29 +4,25 @@
 #include "PluginEditor.h"
 
 #include "room/tables/Parameters.h"
+#include "room/tables/SendEqChoices.h"
 
 namespace
 {
-struct Filters
-{
-    bool lowCut, highCut, dip;
-};
-constexpr Filters cellFilters[] { { false, false, false }, { true, false, false }, { false, true, false },
-    { true, true, false }, { true, true, true } };
-constexpr int numCells = (int) std::size (cellFilters);
-static_assert ((size_t) numCells == room::parameter (ids::sendEq).choices.size(), "a cell for every choice");
+constexpr int numCells = (int) room::sendEqChoices.size();
 
-// The picture's curves: second-order Butterworth slopes at 150 Hz and 5.5 kHz, and a 6 dB dip at
-// 800 Hz, 0.6 octave wide. (The audio filters are the reverb's own.)
-double levelDb (const Filters& f, double hz)
+// The picture's curves: the magnitudes of second-order Butterworth slopes at the cuts' corners, and
+// the dip as a bell. (The audio filters are the reverb's own.)
+double levelDb (const room::EqStages& stages, double hz)
 {
+    using namespace room::sendEqShape;
     double db = 0.0;
-    if (f.lowCut)
-        db -= 10.0 * std::log10 (1.0 + std::pow (150.0 / hz, 4.0));
-    if (f.highCut)
-        db -= 10.0 * std::log10 (1.0 + std::pow (hz / 5500.0, 4.0));
-    if (f.dip)
-        db -= 6.0 * std::exp (-std::pow (std::log2 (hz / 800.0), 2.0) / 0.72);
+    if (stages.lowCut)
+        db -= 10.0 * std::log10 (1.0 + std::pow (lowCutHz / hz, 4.0));
+    if (stages.highCut)
+        db -= 10.0 * std::log10 (1.0 + std::pow (hz / highCutHz, 4.0));
+    if (stages.dip)
+        db -= dipDepthDb
+            * std::exp (-std::pow (std::log2 (hz / dipHz), 2.0) / (2.0 * dipPictureOctaves * dipPictureOctaves));
     return db;
 }
 
@@ -43,9 +39,6 @@ juce::RangedAudioParameter& sendEqParameter (juce::AudioProcessorValueTreeState&
     return *parameter;
 }
 } // namespace
-
-const char* const RoomAudioProcessorEditor::SendEqSwitch::names[numCells] { "Off", "Low cut", "High cut", "Both",
-    "Both + dip" };
 
 RoomAudioProcessorEditor::SendEqSwitch::SendEqSwitch (juce::AudioProcessorValueTreeState& state)
     : attachment (sendEqParameter (state),
@@ -134,7 +127,7 @@ void RoomAudioProcessorEditor::SendEqSwitch::paint (juce::Graphics& g)
         {
             const double hz = 40.0 * std::pow (400.0, n / 40.0); // 40 Hz to 16 kHz
             const juce::Point<float> point (x0 + (float) n * curveWidth / 40.0f,
-                10.0f + depthBelowTop (levelDb (cellFilters[i], hz)) * curveHeight / 27.0f);
+                10.0f + depthBelowTop (levelDb (room::sendEqChoices[(size_t) i].stages, hz)) * curveHeight / 27.0f);
             if (n == 0)
                 line.startNewSubPath (point);
             else
@@ -158,7 +151,7 @@ void RoomAudioProcessorEditor::SendEqSwitch::paint (juce::Graphics& g)
 
         g.setColour (wordColour);
         g.setFont (familyFont (10.5f, false));
-        family::compat::drawText (g, names[i],
+        family::compat::drawText (g, room::sendEqChoices[(size_t) i].label,
             juce::Rectangle<float> (xi, h - 15.0f, std::max (cellWidth - 6.0f, 0.0f), 17.0f),
             juce::Justification::centred, false);
     }

@@ -179,6 +179,17 @@ TEST_F (Editor, RoomFileModeShowsTheLoaderAndTheRoomTextsAfterOneTick)
     EXPECT_EQ (knobs[0]->getTooltip(), algorithmicHelp);
 }
 
+// The send EQ's help is put together from the switch's labels and the filters' frequencies: it
+// must still read, word for word, as written for the user.
+TEST_F (Editor, SendEqHelpNamesEachCellWithItsFilterFrequencies)
+{
+    EXPECT_EQ (childrenOf<RoomAudioProcessorEditor::SendEqSwitch> (*editor).at (0)->getTooltip(),
+        "An EQ on what goes INTO the reverb, as on an aux send; the dry sound is not touched. Off: no EQ. Low cut: "
+        "high-pass at 150 Hz (keeps the lows out of the reverb, so it stays clean). High cut: low-pass at 5.5 kHz (a "
+        "darker, softer reverb). Both: both. Both + dip: both, and a gentle scoop out of the middle around 800 Hz (the "
+        "reverb is clear of the voice or the snare's body).");
+}
+
 TEST_F (Editor, FollowsTheProjectsThemeWithinOneTick)
 {
     const auto pixel = [&] { return editor->createComponentSnapshot ({ 0, 0, 8, 8 }).getPixelAt (4, 4); };

@@ -1,5 +1,7 @@
 #include "room/dsp/Biquad.h"
 
+#include "room/tables/SendEqChoices.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -46,18 +48,20 @@ Biquad makeLowPass (float cutoffHz, double sampleRate)
     return normalised ((1 - cosW) / 2, 1 - cosW, (1 - cosW) / 2, 1 + alpha, -2 * cosW, 1 - alpha);
 }
 
-Biquad makeDip (float centreHz, double sampleRate)
+Biquad makeDip (float centreHz, float depthDb, float q, double sampleRate)
 {
-    constexpr float A = 0.707945764f; // 10^(-6/40): a 6 dB dip
+    const auto A = (float) std::pow (10.0, -depthDb / 40.0); // the cookbook's amplitude, sqrt of the gain
     centreHz = (float) cornerWithinRate (centreHz, sampleRate);
     const float w0 = twoPi * centreHz / (float) sampleRate;
-    const float cosW = std::cos (w0), alpha = std::sin (w0) / 1.4f; // Q 0.7
+    const float cosW = std::cos (w0), alpha = std::sin (w0) / (2.0f * q);
     return normalised (1 + alpha * A, -2 * cosW, 1 - alpha * A, 1 + alpha / A, -2 * cosW, 1 - alpha / A);
 }
 
 SendEqStages makeSendEq (double sampleRate)
 {
-    return { makeHighPass (150.0f, sampleRate), makeLowPass (5500.0f, sampleRate), makeDip (800.0f, sampleRate) };
+    using namespace sendEqShape;
+    return { makeHighPass (lowCutHz, sampleRate), makeLowPass (highCutHz, sampleRate),
+        makeDip (dipHz, dipDepthDb, dipQ, sampleRate) };
 }
 
 namespace

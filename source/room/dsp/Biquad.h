@@ -9,7 +9,7 @@ namespace room
 
     The coefficients are designed in single precision (kept in double, unchanged, so that they
     need no conversion per sample); the state and its arithmetic are double. With a corner far
-    below the rate (the 150 Hz low cut at 96 kHz) the poles crowd 1, and a float state's own
+    below the rate (the send EQ's low cut at 96 kHz) the poles crowd 1, and a float state's own
     rounding comes back amplified to -75..-95 dB of the signal; in double it stays below -140 dB. */
 struct Biquad
 {
@@ -36,12 +36,13 @@ struct Biquad
     design below takes its corner through it, so every filter holds at any rate. */
 double cornerWithinRate (double cornerHz, double sampleRate) noexcept;
 
-/** Audio-EQ-cookbook designs in single precision. The send EQ's three stages. */
+/** Audio-EQ-cookbook designs in single precision: Butterworth (Q 0.7071) high- and low-passes, and
+    a peaking filter that cuts by depthDb at its centre. */
 Biquad makeHighPass (float cutoffHz, double sampleRate);
 Biquad makeLowPass (float cutoffHz, double sampleRate);
-Biquad makeDip (float centreHz, double sampleRate); // -6 dB, Q 0.7
+Biquad makeDip (float centreHz, float depthDb, float q, double sampleRate);
 
-/** The send EQ's three stages, low cut, high cut and dip, in series. */
+/** The send EQ's three stages, low cut, high cut and dip, in series, as its shape table sets them. */
 using SendEqStages = std::array<Biquad, 3>;
 SendEqStages makeSendEq (double sampleRate);
 

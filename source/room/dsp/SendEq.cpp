@@ -22,7 +22,7 @@ void SendEqFades::prepare (double sampleRate)
     }
 }
 
-void SendEqFades::setChoice (Controls::EqStages chosen) noexcept
+void SendEqFades::setChoice (EqStages chosen) noexcept
 {
     lowCut.setTargetValue (chosen.lowCut ? 1.0f : 0.0f);
     highCut.setTargetValue (chosen.highCut ? 1.0f : 0.0f);

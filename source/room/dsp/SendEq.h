@@ -1,14 +1,13 @@
 #pragma once
 
 #include "room/dsp/Biquad.h"
-#include "room/tables/Controls.h"
+#include "room/tables/SendEqChoices.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
 namespace room
 {
-/** The send EQ on one side of the reverb: a low cut at 150 Hz, a high cut at 5.5 kHz and a -6 dB
-    dip at 800 Hz, in series, for two channels. */
+/** The send EQ on one side of the reverb: its low cut, high cut and dip, in series, for two channels. */
 class SendEq
 {
 public:
@@ -30,7 +29,7 @@ public:
     }
 
     /** Only the chosen stages run, switched at once. */
-    float processSwitched (float x, int channel, Controls::EqStages chosen) noexcept
+    float processSwitched (float x, int channel, EqStages chosen) noexcept
     {
         if (chosen.lowCut)
             x = stages[0].process (x, channel);
@@ -50,7 +49,7 @@ class SendEqFades
 {
 public:
     void prepare (double sampleRate);
-    void setChoice (Controls::EqStages chosen) noexcept;
+    void setChoice (EqStages chosen) noexcept;
     void jumpToChoice() noexcept;
     SendEq::Weights next() noexcept
     {

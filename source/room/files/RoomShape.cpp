@@ -2,7 +2,6 @@
 
 #include "room/tables/Parameters.h"
 #include "room/tables/Spec.h"
-#include "room/tables/Voicing.h"
 
 #include <algorithm>
 #include <cmath>
@@ -56,8 +55,7 @@ juce::AudioBuffer<float> reshapeRoom (
     const auto limit = std::max (256LL, (long long) (decaySeconds * roomSampleRate));
     const auto length = std::min (std::max (stretched, 64LL), limit);
 
-    const float earlyGain = early / voicing::roomEarlyNeutral;
-    const double earlyEnd = voicing::roomEarlySeconds * roomSampleRate;
+    const EarlyRamp<float> earlyRamp (early, roomSampleRate);
 
     juce::AudioBuffer<float> response (1, (int) length);
     float* out = response.getWritePointer (0);
@@ -69,21 +67,15 @@ juce::AudioBuffer<float> reshapeRoom (
         const auto j1 = std::min (j + 1, last);
         const auto f = (float) (q - (double) j);
         const float value = room[(size_t) j] + (room[(size_t) j1] - room[(size_t) j]) * f;
-
-        float gain = 1.0f;
-        if ((double) i < earlyEnd)
-            gain = earlyGain;
-        else if ((double) i < 2.0 * earlyEnd)
-            gain = (float) (earlyGain + ((double) i - earlyEnd) * (1.0f - earlyGain) / earlyEnd);
-        out[i] = gain * value;
+        out[i] = (float) earlyRamp.gainAt ((double) i) * value;
     }
 
-    // Cut short by the decay: fade the last fifth so that the room ends in silence, not a click.
     if (stretched > limit)
     {
-        const auto fadeLength = std::max (length / 5, 16LL);
+        // The last sample plays at 0.
+        const auto fadeLength = std::max ((long long) ((double) length * cutFadeShare), 16LL);
         for (long long m = 0; m < fadeLength && m < length; ++m)
-            out[length - 1 - m] *= (float) m / (float) fadeLength;
+            out[length - 1 - m] *= cutFadeGain ((float) m, (float) fadeLength);
     }
     return response;
 }

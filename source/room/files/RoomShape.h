@@ -1,5 +1,7 @@
 #pragma once
 
+#include "room/tables/Voicing.h"
+
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <vector>
@@ -14,9 +16,45 @@ void normaliseRoom (std::vector<float>& samples) noexcept;
 /** 300 values 0..1 that draw the room: the peak of each stretch in dB over a 60 dB range. */
 std::vector<float> roomEnvelope (const std::vector<float>& samples);
 
+/** What "early" does to a room: its first part plays at early / roomEarlyNeutral of its level,
+    ramping back to full over as long again. Positions count in any unit, given per second
+    (samples at a rate, or seconds with 1). Gain is the precision the ramp is worked out in: float
+    for the response the convolution plays, as rooms have always been shaped; double for pictures. */
+template<typename Gain> struct EarlyRamp
+{
+    EarlyRamp (float early, double unitsPerSecond) noexcept
+        : gain (early / voicing::roomEarlyNeutral)
+        , end (voicing::roomEarlySeconds * unitsPerSecond)
+    {
+    }
+
+    double gainAt (double position) const noexcept
+    {
+        if (position < end)
+            return gain;
+        if (position < 2.0 * end)
+            return gain + (position - end) * (Gain (1) - gain) / end;
+        return 1.0;
+    }
+
+    Gain gain; // over the first part
+    double end; // where the first part ends
+};
+
+/** A room cut short by the decay fades out over the last fifth of what is played, so that it
+    ends in silence, not a click. */
+inline constexpr double cutFadeShare = 0.2;
+
+/** The cut's fade at beforeEnd before the end of what is played, for a fade fadeLength long (in
+    samples or seconds): 1 until the fade begins, then down in a straight line to 0 at the end. */
+template<typename T> constexpr T cutFadeGain (T beforeEnd, T fadeLength) noexcept
+{
+    return beforeEnd < fadeLength ? beforeEnd / fadeLength : T (1);
+}
+
 /** The response the convolution plays, one channel at the room's rate: the room stretched in
-    time by the size factor, cut to decaySeconds (with a fade over the last fifth when cut), and
-    its first 80 ms set to early / 70 of their level, ramping back over the next 80 ms. */
+    time by the size factor, cut to decaySeconds (with the cut's fade when cut), and its first part
+    shaped by early (EarlyRamp<float>). */
 juce::AudioBuffer<float> reshapeRoom (
     const std::vector<float>& room, double roomSampleRate, float decaySeconds, float size, float early);
 

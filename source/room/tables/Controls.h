@@ -1,6 +1,7 @@
 #pragma once
 
 #include "room/tables/Parameters.h"
+#include "room/tables/SendEqChoices.h"
 
 #include <algorithm>
 #include <cmath>
@@ -22,15 +23,7 @@ struct Controls
     float predelayMs() const noexcept { return parameter (ids::predelay).clamp (predelay); }
     bool eqPost() const noexcept { return sendEqPost > 0.5f; }
 
-    /** The send EQ choice: 1 low cut, 2 high cut, 3 both, 4 both and the 800 Hz dip. */
-    struct EqStages
-    {
-        bool lowCut, highCut, dip;
-    };
-    EqStages eqStages() const noexcept
-    {
-        const auto q = (int) std::lround (sendEq);
-        return { q == 1 || q >= 3, q >= 2, q >= 4 };
-    }
+    /** The stages the send EQ choice plays. */
+    EqStages eqStages() const noexcept { return sendEqChoice ((int) std::lround (sendEq)).stages; }
 };
 } // namespace room

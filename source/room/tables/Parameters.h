@@ -1,5 +1,6 @@
 #pragma once
 
+#include "room/tables/SendEqChoices.h"
 #include "room/tables/Spec.h"
 
 #include <algorithm>
@@ -74,7 +75,13 @@ inline constexpr float decaySkew = 0.382451594f;
 // 35 ms at the middle of the pre-delay's travel.
 inline constexpr float predelaySkew = 0.35254699f;
 
-inline constexpr std::array sendEqChoices { "Off", "A", "B", "C", "D" };
+inline constexpr auto sendEqHostNames = []
+{
+    std::array<const char*, sendEqChoices.size()> names {};
+    for (std::size_t i = 0; i < names.size(); ++i)
+        names[i] = sendEqChoices[i].hostName;
+    return names;
+}();
 inline constexpr std::array sendEqPostChoices { "Pre", "Post" };
 } // namespace detail
 
@@ -89,7 +96,7 @@ inline constexpr std::array parameterTable {
     detail::floating (ids::highs, "Highs", 0.0f, 100.0f, 1.0f, 1.0f, 55.0f, "%"),
     detail::floating (ids::mod, "Mod", 0.0f, 100.0f, 1.0f, 1.0f, 30.0f, "%"),
     detail::floating (ids::mix, "Mix", 0.0f, 100.0f, 1.0f, 1.0f, 25.0f, "%"),
-    detail::choice (ids::sendEq, "Send EQ", detail::sendEqChoices),
+    detail::choice (ids::sendEq, "Send EQ", detail::sendEqHostNames),
     detail::choice (ids::sendEqPost, "Send EQ Position", detail::sendEqPostChoices),
     detail::floating (ids::inGain, "Input Gain", -24.0f, 24.0f, 0.1f, 1.0f, 0.0f, "dB"),
     detail::floating (ids::outGain, "Output Gain", -24.0f, 24.0f, 0.1f, 1.0f, 0.0f, "dB"),
