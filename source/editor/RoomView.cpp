@@ -85,13 +85,14 @@ void paintReflections (juce::Graphics& g, const FamilyPalette& p, const RoomPict
     if (f.roomFile)
         return;
     const auto& view = f.view;
-    const auto& taps = room::earlyTaps (view.space);
+    const auto& taps = room::earlyTaps (room::recordOf (view.space));
     float loudest = 0.000001f;
     for (const auto& tap : taps)
         if ((tap.path & 1) == 0)
             loudest = std::max (loudest, tap.gain);
 
-    const float level = view.early * room::voicing::earlyGainPerPercent * room::spec (view.space).earlyLevel;
+    const float level
+        = view.early * room::voicing::earlyGainPerPercent * room::spec (room::recordOf (view.space)).earlyLevel;
     if (! (level > 0.01f))
         return;
     const float tallest = std::min (level, 1.0f);
