@@ -172,7 +172,130 @@ struct Convolver::Level
     {
         return unitsDone < unitsTotal && std::find (responses, responses + numResponses, r) != responses + numResponses;
     }
+
+    /** Starts the job of the input block that ended at time, fading from what this level plays to
+        the newest response. */
+    void startJob (int64_t time, Response* latest, int activeChannels) noexcept;
+
+    /** How many of the job's units are due by time: in proportion to the time the job has had,
+        all of them by the end of its period. */
+    int unitsDueBy (int64_t time) const noexcept;
+
+    // The job's units, in order: one forward transform per channel, then the multiply-adds of each
+    // response and channel in groups of partitions, then one inverse transform per response and
+    // channel.
+
+    /** The newest 2N inputs of one channel into the newest slot of its input spectra. */
+    void transformInput (int channel, const float* history, int historyMask) noexcept;
+
+    /** One group of partitions of one response and channel, multiplied and added up. */
+    void multiplyGroup (int unit) noexcept;
+
+    /** One response and channel back to time, added to what is still to play. */
+    void addOutput (int which, std::vector<AlignedFloats>& ringing, int outputMask) noexcept;
 };
+
+void Convolver::Level::startJob (int64_t time, Response* latest, int activeChannels) noexcept
+{
+    jobEnd = time;
+    newest = (newest + 1) % capacity;
+    filled = std::min (filled + 1, capacity);
+    numResponses = 0;
+    if (latest != nullptr)
+    {
+        // From what this level plays to the newest, however many arrived meanwhile.
+        if (playing != nullptr && playing != latest)
+            responses[numResponses++] = playing;
+        responses[numResponses++] = latest;
+        playing = latest;
+    }
+    int most = 0;
+    for (int r = 0; r < numResponses; ++r)
+        most = std::max (most, responses[r]->levels[(size_t) index].count);
+    groups = std::max (1, (most + groupPartitions - 1) / groupPartitions);
+    channels = activeChannels;
+    unitsDone = 0;
+    unitsTotal = channels * (1 + numResponses * (groups + 1));
+}
+
+int Convolver::Level::unitsDueBy (int64_t time) const noexcept
+{
+    if (jobEnd < 0)
+        return 0;
+    const auto elapsed = std::min<int64_t> (time - jobEnd, size);
+    return (int) ((unitsTotal * elapsed + size - 1) / size);
+}
+
+void Convolver::Level::transformInput (int channel, const float* history, int historyMask) noexcept
+{
+    const int64_t first = jobEnd - 2 * size;
+    for (int i = 0; i < 2 * size; ++i)
+        timeIn[(size_t) i] = history[(first + i) & historyMask];
+    fft->forward (timeIn.get(), spectrum.get());
+    float* re = inputRe[(size_t) channel].get() + newest * bins;
+    float* im = inputIm[(size_t) channel].get() + newest * bins;
+    for (int k = 0; k < bins; ++k)
+    {
+        re[k] = spectrum[(size_t) (2 * k)];
+        im[k] = spectrum[(size_t) (2 * k + 1)];
+    }
+}
+
+void Convolver::Level::multiplyGroup (int unit) noexcept
+{
+    const int group = unit % groups, which = unit / groups;
+    const int r = which / channels, ch = which % channels;
+    const auto& parts = responses[r]->levels[(size_t) index];
+    float* accRe = sumRe[(size_t) which].get();
+    float* accIm = sumIm[(size_t) which].get();
+    if (group == 0)
+    {
+        std::fill_n (accRe, bins, 0.0f);
+        std::fill_n (accIm, bins, 0.0f);
+    }
+    const int last = std::min ({ parts.count, filled, (group + 1) * groupPartitions });
+    for (int p = group * groupPartitions; p < last; ++p)
+    {
+        const int slot = (newest - p + capacity) % capacity;
+        multiplyAdd (accRe, accIm, inputRe[(size_t) ch].get() + slot * bins, inputIm[(size_t) ch].get() + slot * bins,
+            parts.re.get() + p * bins, parts.im.get() + p * bins, bins);
+    }
+}
+
+void Convolver::Level::addOutput (int which, std::vector<AlignedFloats>& ringing, int outputMask) noexcept
+{
+    const int r = which / channels, ch = which % channels;
+    if (responses[r]->levels[(size_t) index].count == 0)
+        return;
+    const float* re = sumRe[(size_t) which].get();
+    const float* im = sumIm[(size_t) which].get();
+    for (int k = 0; k < bins; ++k)
+    {
+        spectrum[(size_t) (2 * k)] = re[k];
+        spectrum[(size_t) (2 * k + 1)] = im[k];
+    }
+    fft->inverse (spectrum.get(), timeOut.get());
+
+    // The second half is this block's output, due from start - N after its end.
+    float* out = ringing[(size_t) ch].get();
+    const int64_t due = jobEnd - size + start;
+    const float* y = timeOut.get() + size;
+    if (numResponses == 2)
+    {
+        // The first block after a new response arrives crossfades from the old one.
+        const float step = 1.0f / (float) size;
+        for (int i = 0; i < size; ++i)
+        {
+            const float rise = (float) (i + 1) * step;
+            out[(due + i) & outputMask] += y[i] * (r == 0 ? 1.0f - rise : rise);
+        }
+    }
+    else
+    {
+        for (int i = 0; i < size; ++i)
+            out[(due + i) & outputMask] += y[i];
+    }
+}
 
 Convolver::Convolver()
 {
@@ -411,117 +534,27 @@ void Convolver::retireUnused() noexcept
 
 void Convolver::runLevel (Level& level, int64_t time) noexcept
 {
-    const int c = level.channels, bins = level.bins;
-    const auto doUnit = [&] (int unit)
-    {
-        if (unit < c)
-        {
-            // The newest 2N inputs of one channel into the newest slot of the input spectra.
-            const auto* x = history[(size_t) unit].get();
-            const int64_t first = level.jobEnd - 2 * level.size;
-            for (int i = 0; i < 2 * level.size; ++i)
-                level.timeIn[(size_t) i] = x[(first + i) & historyMask];
-            level.fft->forward (level.timeIn.get(), level.spectrum.get());
-            float* re = level.inputRe[(size_t) unit].get() + level.newest * bins;
-            float* im = level.inputIm[(size_t) unit].get() + level.newest * bins;
-            for (int k = 0; k < bins; ++k)
-            {
-                re[k] = level.spectrum[(size_t) (2 * k)];
-                im[k] = level.spectrum[(size_t) (2 * k + 1)];
-            }
-            return;
-        }
-        unit -= c;
-
-        const int macUnits = level.numResponses * c * level.groups;
-        if (unit < macUnits)
-        {
-            const int group = unit % level.groups, which = unit / level.groups;
-            const int r = which / c, ch = which % c;
-            const auto& parts = level.responses[r]->levels[(size_t) level.index];
-            float* sumRe = level.sumRe[(size_t) which].get();
-            float* sumIm = level.sumIm[(size_t) which].get();
-            if (group == 0)
-            {
-                std::fill_n (sumRe, bins, 0.0f);
-                std::fill_n (sumIm, bins, 0.0f);
-            }
-            const int last = std::min ({ parts.count, level.filled, (group + 1) * groupPartitions });
-            for (int p = group * groupPartitions; p < last; ++p)
-            {
-                const int slot = (level.newest - p + level.capacity) % level.capacity;
-                multiplyAdd (sumRe, sumIm, level.inputRe[(size_t) ch].get() + slot * bins,
-                    level.inputIm[(size_t) ch].get() + slot * bins, parts.re.get() + p * bins,
-                    parts.im.get() + p * bins, bins);
-            }
-            return;
-        }
-        unit -= macUnits;
-
-        // Back to time: the second half is this block's output, due from start - N after its end.
-        const int which = unit, r = which / c, ch = which % c;
-        if (level.responses[r]->levels[(size_t) level.index].count == 0)
-            return;
-        const float* sumRe = level.sumRe[(size_t) which].get();
-        const float* sumIm = level.sumIm[(size_t) which].get();
-        for (int k = 0; k < bins; ++k)
-        {
-            level.spectrum[(size_t) (2 * k)] = sumRe[k];
-            level.spectrum[(size_t) (2 * k + 1)] = sumIm[k];
-        }
-        level.fft->inverse (level.spectrum.get(), level.timeOut.get());
-
-        float* out = ringing[(size_t) ch].get();
-        const int64_t due = level.jobEnd - level.size + level.start;
-        const float* y = level.timeOut.get() + level.size;
-        if (level.numResponses == 2)
-        {
-            // The first block after a new response arrives crossfades from the old one.
-            const float step = 1.0f / (float) level.size;
-            for (int i = 0; i < level.size; ++i)
-            {
-                const float rise = (float) (i + 1) * step;
-                out[(due + i) & outputMask] += y[i] * (r == 0 ? 1.0f - rise : rise);
-            }
-        }
-        else
-        {
-            for (int i = 0; i < level.size; ++i)
-                out[(due + i) & outputMask] += y[i];
-        }
-    };
-
-    if (level.jobEnd >= 0)
-    {
-        // Work in proportion to the time the job has had; all of it by the end of its period.
-        const auto elapsed = std::min<int64_t> (time - level.jobEnd, level.size);
-        const int unitsDue = (int) ((level.unitsTotal * elapsed + level.size - 1) / level.size);
-        while (level.unitsDone < unitsDue)
-            doUnit (level.unitsDone++);
-    }
-
+    for (const int due = level.unitsDueBy (time); level.unitsDone < due;)
+        runUnit (level, level.unitsDone++);
     if (time % level.size == 0)
+        level.startJob (time, current, activeChannels);
+}
+
+void Convolver::runUnit (Level& level, int unit) noexcept
+{
+    const int c = level.channels;
+    if (unit < c)
     {
-        level.jobEnd = time;
-        level.newest = (level.newest + 1) % level.capacity;
-        level.filled = std::min (level.filled + 1, level.capacity);
-        level.numResponses = 0;
-        if (current != nullptr)
-        {
-            // From what this level plays to the newest, however many arrived meanwhile.
-            if (level.playing != nullptr && level.playing != current)
-                level.responses[level.numResponses++] = level.playing;
-            level.responses[level.numResponses++] = current;
-            level.playing = current;
-        }
-        int most = 0;
-        for (int r = 0; r < level.numResponses; ++r)
-            most = std::max (most, level.responses[r]->levels[(size_t) level.index].count);
-        level.groups = std::max (1, (most + groupPartitions - 1) / groupPartitions);
-        level.channels = activeChannels;
-        level.unitsDone = 0;
-        level.unitsTotal = level.channels * (1 + level.numResponses * (level.groups + 1));
+        level.transformInput (unit, history[(size_t) unit].get(), historyMask);
+        return;
     }
+    unit -= c;
+
+    const int multiplyUnits = level.numResponses * c * level.groups;
+    if (unit < multiplyUnits)
+        level.multiplyGroup (unit);
+    else
+        level.addOutput (unit - multiplyUnits, ringing, outputMask);
 }
 
 void Convolver::processSegment (const float* const* input, float* const* output, int length) noexcept

@@ -86,6 +86,7 @@ private:
     void loaderLoop();
     void processSegment (const float* const* input, float* const* output, int length) noexcept;
     void runLevel (Level& level, int64_t now) noexcept;
+    void runUnit (Level& level, int unit) noexcept;
     bool inUse (const Response* response) const noexcept;
     void retireUnused() noexcept;
     void collectRetired() noexcept;

@@ -71,6 +71,72 @@ inline TapRead tapRead (float d) noexcept
     const auto whole = (int) d;
     return { whole + 1, 1.0f - (d - (float) whole) };
 }
+
+/** Where a chunk's taps read in the rings. */
+struct ChunkReads
+{
+    float sampleRate, maxDelay;
+    int ringLength, firstRingWrite; // where the chunk's first sample was written
+
+    TapRead read (const Tap& tap, float sizeFactor) const noexcept
+    {
+        return tapRead (std::clamp (tap.time * sizeFactor * sampleRate, 0.0f, maxDelay));
+    }
+
+    /** The ring index of the sample olderAge behind the chunk's sample n. */
+    int ringIndex (int n, int olderAge) const noexcept
+    {
+        const int index = firstRingWrite + n - olderAge;
+        return index < 0 ? index + ringLength : index;
+    }
+};
+
+/** Reflections of higher order sound darker. */
+inline int bandOf (const Tap& tap) noexcept
+{
+    return tap.order == 1 ? 0 : (tap.order <= 3 ? 1 : 2);
+}
+
+/** sum plus the read between two neighbours, scaled by the tap's gain. */
+template<bool fused>
+ZEVERU_ALWAYS_INLINE float addRead (float sum, float older, float newer, float newWeight, float gain) noexcept
+{
+    if constexpr (fused)
+        // The gain folded into the weights: two multiply-adds a sample.
+        return multiplyAdd<fused> ((1.0f - newWeight) * gain, older, multiplyAdd<fused> (newWeight * gain, newer, sum));
+    else
+        return sum + ((1.0f - newWeight) * older + newWeight * newer) * gain;
+}
+
+/** A tap whose delay holds still over the chunk: one read position and weight for all of it. The
+    mirror past the ring's end keeps the chunk's reads contiguous from there. */
+template<bool fused>
+ZEVERU_ALWAYS_INLINE void addSteadyTap (
+    float* sum, const float* ring, const ChunkReads& reads, const Tap& tap, float sizeFactor, int length) noexcept
+{
+    const auto read = reads.read (tap, sizeFactor);
+    const float* src = ring + reads.ringIndex (0, read.olderAge);
+    for (int n = 0; n < length; ++n)
+        sum[n] = addRead<fused> (sum[n], src[n], src[n + 1], read.newWeight, tap.gain);
+}
+
+/** A tap whose delay glides with the size: every sample has its own read, all placed before any is
+    summed. */
+template<bool fused>
+ZEVERU_ALWAYS_INLINE void addGlidingTap (float* sum, const float* ring, const ChunkReads& reads, const Tap& tap,
+    const float* sizeFactors, int length) noexcept
+{
+    alignas (16) float weight[EarlyReflections::maxChunk];
+    alignas (16) int index[EarlyReflections::maxChunk];
+    for (int n = 0; n < length; ++n)
+    {
+        const auto read = reads.read (tap, sizeFactors[n]);
+        weight[n] = read.newWeight;
+        index[n] = reads.ringIndex (n, read.olderAge);
+    }
+    for (int n = 0; n < length; ++n)
+        sum[n] = addRead<fused> (sum[n], ring[index[n]], ring[index[n] + 1], weight[n], tap.gain);
+}
 } // namespace
 
 template<bool fused>
@@ -79,59 +145,17 @@ void EarlyReflections::sumChunkWith (int space, const float* sizes, int length, 
     for (int c = 0; c < 2; ++c)
         std::fill (out[c], out[c] + length, 0.0f);
 
-    const float sr = (float) sampleRate;
-    const float maxDelay = (float) (reachSamples - 2);
-    const int ringLength = rings[0][0].length;
-    const int firstRingWrite = chunkRingWrite;
+    const ChunkReads reads { (float) sampleRate, (float) (reachSamples - 2), rings[0][0].length, chunkRingWrite };
     const bool steadySize = std::all_of (sizes, sizes + length, [s = sizes[0]] (float v) { return v == s; });
-
-    // Where the sample olderAge behind the chunk's first one sits; the mirror past the ring's end
-    // keeps a chunk's reads contiguous from there.
-    const auto source = [&] (const float* ring, int olderAge)
-    {
-        const int index = firstRingWrite - olderAge;
-        return ring + (index < 0 ? index + ringLength : index);
-    };
-
-    const auto mix = [] (float sum, float older, float newer, float newWeight, float gain)
-    {
-        if constexpr (fused)
-            // The gain folded into the weights: two multiply-adds a sample.
-            return multiplyAdd<fused> (
-                (1.0f - newWeight) * gain, older, multiplyAdd<fused> (newWeight * gain, newer, sum));
-        else
-            return sum + ((1.0f - newWeight) * older + newWeight * newer) * gain;
-    };
 
     for (const auto& tap : *taps[(size_t) space])
     {
-        const int band = tap.order == 1 ? 0 : (tap.order <= 3 ? 1 : 2); // later reflections sound darker
-        const float* ring = rings[tap.path >> 1][band].memory.data();
+        const float* ring = rings[tap.path >> 1][bandOf (tap)].memory.data();
         float* sum = out[tap.path & 1];
-
         if (steadySize)
-        {
-            // The delay holds still: one read position and weight for the whole chunk.
-            const auto read = tapRead (std::clamp (tap.time * sizes[0] * sr, 0.0f, maxDelay));
-            const float* src = source (ring, read.olderAge);
-            for (int n = 0; n < length; ++n)
-                sum[n] = mix (sum[n], src[n], src[n + 1], read.newWeight, tap.gain);
-        }
+            addSteadyTap<fused> (sum, ring, reads, tap, sizes[0], length);
         else
-        {
-            // The size glides: every sample has its own delay.
-            alignas (16) float weight[maxChunk];
-            alignas (16) int index[maxChunk];
-            for (int n = 0; n < length; ++n)
-            {
-                const auto read = tapRead (std::clamp (tap.time * sizes[n] * sr, 0.0f, maxDelay));
-                const int at = firstRingWrite + n - read.olderAge;
-                weight[n] = read.newWeight;
-                index[n] = at < 0 ? at + ringLength : at;
-            }
-            for (int n = 0; n < length; ++n)
-                sum[n] = mix (sum[n], ring[index[n]], ring[index[n] + 1], weight[n], tap.gain);
-        }
+            addGlidingTap<fused> (sum, ring, reads, tap, sizes, length);
     }
 }
 
