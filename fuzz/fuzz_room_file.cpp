@@ -30,15 +30,14 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
         const auto n = room->length();
         if (n < 64 || n > (size_t) (room::roomMaximumRate * 10.0) || room->responses.size() > 4)
             __builtin_trap();
-        for (auto& response : room->responses)
-        {
+        for (const auto& response : room->responses)
             if (response.size() != n)
                 __builtin_trap();
-            room::normaliseRoom (response);
+        room::normaliseRoom (room->responses);
+        for (const auto& response : room->responses)
             for (float x : response)
                 if (! std::isfinite (x) || std::abs (x) > 1.0f)
                     __builtin_trap();
-        }
     }
     return 0;
 }

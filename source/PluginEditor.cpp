@@ -399,6 +399,6 @@ void RoomAudioProcessorEditor::loadRoom (const juce::File& file)
     if (! room)
         return;
 
-    processor.setRoom (room::foldedToOne (*room), room->sampleRate, room->name);
+    processor.setRoom (std::move (room->responses), room->sampleRate, room->name);
     processor.applyRoomLength();
 }

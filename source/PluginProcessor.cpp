@@ -254,7 +254,12 @@ std::shared_ptr<const RoomAudioProcessor::LoadedRoom> RoomAudioProcessor::loaded
 
 void RoomAudioProcessor::setRoom (std::vector<float> samples, double sampleRate, const juce::String& name)
 {
-    reverb.setRoom (std::move (samples), sampleRate, name, readControls());
+    setRoom (room::Responses { std::move (samples) }, sampleRate, name);
+}
+
+void RoomAudioProcessor::setRoom (room::Responses responses, double sampleRate, const juce::String& name)
+{
+    reverb.setRoom (std::move (responses), sampleRate, name, readControls());
 }
 
 void RoomAudioProcessor::rebuildConvolution()
@@ -271,7 +276,7 @@ void RoomAudioProcessor::applyRoomLength()
 
     // The host hears of the change at once and may call back into us.
     decay->setValueNotifyingHost (
-        decay->convertTo0to1 (room::roomDecaySeconds (current->samples.size(), current->sampleRate, sizeValue())));
+        decay->convertTo0to1 (room::roomDecaySeconds (current->length(), current->sampleRate, sizeValue())));
 }
 
 //==============================================================================
@@ -314,18 +319,16 @@ std::unique_ptr<juce::XmlElement> readStateXml (const void* data, int sizeInByte
 void RoomAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
     auto state = parameters.copyState();
-    state.removeProperty (room::roomKeys::samples, nullptr); // never kept live; keeps a stale one out
+    for (const auto* key : room::roomDataKeys)
+        state.removeProperty (key, nullptr); // never kept live; keeps a stale one out
     state.setProperty ("layout", stateLayout, nullptr);
 
+    auto xml = state.createXml();
+    if (xml == nullptr)
+        return;
     if (const auto current = loadedRoom())
-    {
-        state.setProperty (room::roomKeys::samples, room::encodeRoomText (current->samples), nullptr);
-        state.setProperty (room::roomKeys::sampleRate, current->sampleRate, nullptr);
-        state.setProperty (room::roomKeys::name, current->name, nullptr);
-    }
-
-    if (auto xml = state.createXml())
-        copyXmlToBinary (*xml, destData);
+        room::writeStoredRoom (*xml, { current->responses, current->sampleRate, current->name });
+    copyXmlToBinary (*xml, destData);
 }
 
 void RoomAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
@@ -340,10 +343,9 @@ void RoomAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
         if (! state.isValid())
             return;
 
-        const auto roomText = state.getProperty (room::roomKeys::samples).toString();
-        const auto roomRate = room::storedRoomRate (state.getProperty (room::roomKeys::sampleRate));
-        const auto storedRoomName = state.getProperty (room::roomKeys::name).toString();
-        state.removeProperty (room::roomKeys::samples, nullptr);
+        auto storedRoom = room::readStoredRoom (*xml);
+        for (const auto* key : room::roomDataKeys)
+            state.removeProperty (key, nullptr);
 
         // Before "layout" existed the spaces had other indexes: 3 and 4 were both plates, 5 the room file.
         if (! state.hasProperty ("layout"))
@@ -385,9 +387,8 @@ void RoomAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
         parameters.replaceState (state);
         themeState.followTree();
 
-        if (roomText.isNotEmpty())
-            if (auto samples = room::decodeRoomText (roomText))
-                setRoom (std::move (*samples), roomRate, storedRoomName);
+        if (storedRoom)
+            setRoom (std::move (storedRoom->responses), storedRoom->sampleRate, storedRoom->name);
     }
     catch (const std::exception&)
     {

@@ -49,8 +49,10 @@ public:
     /** The reverb itself, in place on the block, between the stage's input and output sides. */
     void processMain (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi);
 
-    /** Installs a room (message thread): normalised, drawn, and reshaped into the convolution. */
+    /** Installs a room (message thread): normalised, drawn, and reshaped into the convolution. One
+        channel, or the responses of a mono, stereo or true-stereo room (room::Responses). */
     void setRoom (std::vector<float> samples, double sampleRate, const juce::String& name);
+    void setRoom (room::Responses responses, double sampleRate, const juce::String& name);
 
     /** Reshapes the room with the current decay, size and early, and hands it to the convolution. */
     void rebuildConvolution();

@@ -84,7 +84,8 @@ TEST_F (RoomPlayback, ARoomLoadedWhilePlayingFadesInWithoutADryEcho)
     const auto noise = test::noise (2, 48000, 5);
     play (silence (2, 4800));
     const auto room = test::decayingNoise (9600, 6, 4.8f);
-    processor.setRoom ({ room.getReadPointer (0), room.getReadPointer (0) + room.getNumSamples() }, rate, "noise room");
+    processor.setRoom (std::vector<float> (room.getReadPointer (0), room.getReadPointer (0) + room.getNumSamples()),
+        rate, "noise room");
 
     // Blocks keep coming while the convolution prepares the room in the background.
     juce::AudioBuffer<float> out (2, noise.getNumSamples());
@@ -155,7 +156,8 @@ float largestStep (const juce::AudioBuffer<float>& audio)
 TEST_P (SwitchingPaths, TheTailFadesOverWithoutAStep)
 {
     const auto room = test::decayingNoise (72000, 9);
-    processor.setRoom ({ room.getReadPointer (0), room.getReadPointer (0) + room.getNumSamples() }, rate, "room");
+    processor.setRoom (
+        std::vector<float> (room.getReadPointer (0), room.getReadPointer (0) + room.getNumSamples()), rate, "room");
     setPlain (processor, "space", (float) GetParam().from);
     letTheRoomArrive();
 
@@ -299,7 +301,8 @@ TEST_F (RoomPlayback, APreparationAtTheSameRateKeepsTheRoomPlaying)
     // Hosts prepare again on a transport start or a new block size: the room is still there for
     // the first block, not gated while it is built again in the background.
     const auto room = test::decayingNoise (96000, 3);
-    processor.setRoom ({ room.getReadPointer (0), room.getReadPointer (0) + room.getNumSamples() }, rate, "hall");
+    processor.setRoom (
+        std::vector<float> (room.getReadPointer (0), room.getReadPointer (0) + room.getNumSamples()), rate, "hall");
     letTheRoomArrive();
     const auto click = test::clickAt (2000, 2, 9600); // heard after the 20 ms entry fade
     const auto before = play (click);
@@ -367,7 +370,8 @@ std::pair<juce::AudioBuffer<float>, std::vector<float>> renderAutomation (int st
     setPlain (p, "mix", 100);
     p.prepareToPlay (rate, blockSize);
     const auto room = test::decayingNoise (96000, 8);
-    p.setRoom ({ room.getReadPointer (0), room.getReadPointer (0) + room.getNumSamples() }, rate, "room");
+    p.setRoom (
+        std::vector<float> (room.getReadPointer (0), room.getReadPointer (0) + room.getNumSamples()), rate, "room");
 
     auto audio = test::noise (2, 60 * blockSize, 4, 0.25f);
     std::vector<float> shapedWith;

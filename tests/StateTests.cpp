@@ -89,7 +89,7 @@ TEST (State, ARoomSurvivesARoundTripWithinHalfAStep)
 
     const auto room = second.loadedRoom();
     ASSERT_NE (room, nullptr);
-    const auto& restored = room->samples;
+    const auto& restored = room->responses.front();
     ASSERT_EQ (restored.size(), samples.size());
     for (size_t i = 0; i < samples.size(); ++i)
         ASSERT_NEAR (restored[i], samples[i], 0.5f / 32767.0f + 1e-7f) << i;
@@ -172,7 +172,7 @@ TEST_P (StoredRoomRate, FallsBackTo48k)
     restore (p, binaryOf (paramsXml ("layout=\"2\" roomData=\"" + roomData + "\" " + GetParam().attribute, "")));
     ASSERT_NE (p.loadedRoom(), nullptr);
     EXPECT_EQ (p.loadedRoom()->sampleRate, 48000.0);
-    EXPECT_EQ (p.loadedRoom()->samples.size(), 5u);
+    EXPECT_EQ (p.loadedRoom()->length(), 5u);
 }
 
 INSTANTIATE_TEST_SUITE_P (MissingOrNonsense, StoredRoomRate,
@@ -314,7 +314,7 @@ TEST (State, AnOddByteCountOfARoomKeepsItsWholeWordsOnly)
     RoomAudioProcessor odd;
     restore (odd, binaryOf (paramsXml ("layout=\"2\" roomData=\"5.++W..B\"", "")));
     ASSERT_NE (odd.loadedRoom(), nullptr);
-    EXPECT_EQ (odd.loadedRoom()->samples.size(), 2u);
+    EXPECT_EQ (odd.loadedRoom()->length(), 2u);
 }
 
 TEST (State, TextThatIsNotUtf8IsRefused)
@@ -394,7 +394,8 @@ void writeLayout2Fixture()
             { "highs", 40 }, { "sendEq", 3 }, { "sendEqPost", 1 } })
         test::setPlain (p.parameters, id, value);
     const auto room = test::decayingNoise (11025, 21);
-    p.setRoom ({ room.getReadPointer (0), room.getReadPointer (0) + room.getNumSamples() }, 44100.0, "fixture");
+    p.setRoom (std::vector<float> (room.getReadPointer (0), room.getReadPointer (0) + room.getNumSamples()), 44100.0,
+        "fixture");
     const auto state = saved (p);
     layout2State.replaceWithData (state.getData(), state.getSize());
     const auto sound = playProject (state);

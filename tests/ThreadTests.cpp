@@ -77,7 +77,7 @@ TEST (Threads, RestoringRoomsOnAnotherThreadWhileBlocksPlayAndTheEditorDraws)
         editor->createComponentSnapshot (editor->getLocalBounds());
         if (const auto room = processor.loadedRoom())
         {
-            ASSERT_EQ (room->samples.size(), room->name == "Short" ? 4800u : 96000u) << "one whole room";
+            ASSERT_EQ (room->length(), room->name == "Short" ? 4800u : 96000u) << "one whole room";
         }
     }
     restorer.join();

@@ -154,8 +154,13 @@ int render (const Arguments& args)
         plugin.setStateInformation (state.getData(), (int) state.getSize());
     }
 
-    if (args.roomFile != juce::File() && ! hosting::loadRoom (plugin, args.roomFile, error))
-        return fail (error);
+    if (args.roomFile != juce::File())
+    {
+        juce::String reading;
+        if (! hosting::loadRoom (plugin, args.roomFile, error, &reading))
+            return fail (error);
+        std::cout << "room " << args.roomFile.getFileName() << ": " << reading << "\n";
+    }
 
     for (const auto& setting : args.settings)
     {

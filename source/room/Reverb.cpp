@@ -222,15 +222,22 @@ Reverb::ShapeControls Reverb::lastShape() const
     return shaped;
 }
 
-void Reverb::setRoom (std::vector<float> samples, double sampleRate, const juce::String& name, const Controls& controls)
+void Reverb::setRoom (Responses responses, double sampleRate, const juce::String& name, const Controls& controls)
 {
-    normaliseRoom (samples);
+    const auto count = responses.size();
+    const bool layoutKnown = count == 1 || count == 2 || count == 4;
+    if (! layoutKnown
+        || std::any_of (
+            responses.begin(), responses.end(), [&] (const auto& r) { return r.size() != responses.front().size(); }))
+        responses.resize (std::min<size_t> (count, 1));
+
+    normaliseRoom (responses);
     auto room = std::make_shared<InstalledRoom>();
-    room->envelope = roomEnvelope (samples);
-    room->samples = std::move (samples);
+    room->envelope = roomEnvelope (responses);
+    const bool empty = responses.empty() || responses.front().empty();
+    room->responses = std::move (responses);
     room->sampleRate = sampleRate;
     room->name = name;
-    const bool empty = room->samples.empty();
 
     const juce::ScopedLock lock (roomLock);
     installed = empty ? nullptr : std::move (room);
@@ -251,7 +258,7 @@ void Reverb::reshapeRoom (const Controls& controls)
     try
     {
         roomPlayer.convolver.load (
-            room::reshapeRoom (installed->samples, installed->sampleRate, shaped.decay, shaped.size, shaped.early),
+            room::reshapeRoom (installed->responses, installed->sampleRate, shaped.decay, shaped.size, shaped.early),
             installed->sampleRate);
     }
     catch (const std::bad_alloc&)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "room/files/RoomPlayer.h"
+#include "room/files/RoomShape.h"
 #include "room/spaces/Engine.h"
 #include "room/tables/Controls.h"
 
@@ -17,12 +18,14 @@ namespace room
     changed, so a reader holds one consistent room whatever thread installs the next. */
 struct InstalledRoom
 {
-    std::vector<float> samples; // one channel, peak 1
+    Responses responses; // one, two or four channels, peak 1 over all
     std::vector<float> envelope; // what the room view draws
     double sampleRate = 48000;
     juce::String name;
 
-    double seconds() const { return sampleRate > 0.0 ? (double) samples.size() / sampleRate : 0.0; }
+    size_t length() const noexcept { return responses.front().size(); }
+    int numChannels() const noexcept { return (int) responses.size(); }
+    double seconds() const { return sampleRate > 0.0 ? (double) length() / sampleRate : 0.0; }
 };
 
 /** The reverb as its frame sees it: the algorithmic spaces and the room-file path, the choice
@@ -50,9 +53,10 @@ public:
     /** A frame the reverb did not hear (the bypass held it): the render's position moves on. */
     void skip (int numSamples) noexcept { renderPosition += numSamples; }
 
-    /** Installs a room (normalised, drawn, and reshaped with the controls' knobs); an empty one
-        removes the room. */
-    void setRoom (std::vector<float> samples, double sampleRate, const juce::String& name, const Controls& controls);
+    /** Installs a room of one, two or four responses of one length (normalised, drawn, and
+        reshaped with the controls' knobs); other counts, or responses of unequal lengths, install
+        the first response alone. An empty room removes the room. */
+    void setRoom (Responses responses, double sampleRate, const juce::String& name, const Controls& controls);
 
     /** The room now installed, or null. */
     std::shared_ptr<const InstalledRoom> installedRoom() const;

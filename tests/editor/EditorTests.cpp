@@ -234,7 +234,7 @@ TEST_F (Editor, LoadingARoomHandsItToTheProcessorAndSetsDecayToItsLength)
     editor->loadRoom (writeRoom ("Stone Hall.wav", 44100.0, 88200));
     ASSERT_NE (processor.loadedRoom(), nullptr);
     EXPECT_EQ (processor.loadedRoom()->name, "Stone Hall");
-    EXPECT_EQ (processor.loadedRoom()->samples.size(), 88200u);
+    EXPECT_EQ (processor.loadedRoom()->length(), 88200u);
     EXPECT_NEAR (decay->load(), 2.0 * 1.0222, 0.01); // 2 s at size 50
 }
 

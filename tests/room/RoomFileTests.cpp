@@ -74,7 +74,7 @@ TEST_F (RoomFiles, ALongStereoFileIsCutToTenSecondsAndFaded)
         EXPECT_NEAR (response[480000 - 1 - fade / 2], level * 0.5f, 1e-4f);
         EXPECT_EQ (response.back(), 0.0f);
     }
-    EXPECT_NEAR (room::foldedToOne (*room)[0], 0.15f, 1e-4f); // (0.1 + 0.2) / 2
+    EXPECT_NEAR (room::foldedToOne (room->responses)[0], 0.15f, 1e-4f); // (0.1 + 0.2) / 2
 }
 
 TEST_F (RoomFiles, AShortMonoFileIsKeptWhole)

@@ -4,9 +4,9 @@
 
 namespace
 {
-std::vector<float> constantRoom (size_t samples, float value = 0.5f)
+room::Responses constantRoom (size_t samples, float value = 0.5f)
 {
-    return std::vector<float> (samples, value);
+    return { std::vector<float> (samples, value) };
 }
 } // namespace
 
@@ -44,7 +44,7 @@ TEST (RoomShape, EarlySetsTheFirst80Milliseconds)
 
 TEST (RoomShape, AShortRoomStillGives64Samples)
 {
-    std::vector<float> tiny { 1.0f, 0.5f, 0.25f };
+    const room::Responses tiny { { 1.0f, 0.5f, 0.25f } };
     const auto response = room::reshapeRoom (tiny, 48000.0, 1.6f, 0.0f, 70.0f);
     ASSERT_EQ (response.getNumSamples(), 64);
     EXPECT_FLOAT_EQ (response.getSample (0, 63), 0.25f) << "the last sample repeats";
@@ -59,7 +59,7 @@ TEST (RoomShape, EnvelopeDrawsSixtyDecibelsIn300Points)
     for (int i = 1000; i < 2000; ++i)
         samples[(size_t) i] = std::pow (10.0f, -30.0f / 20.0f);
 
-    const auto envelope = room::roomEnvelope (samples);
+    const auto envelope = room::roomEnvelope ({ samples });
     ASSERT_EQ (envelope.size(), 300u);
     EXPECT_FLOAT_EQ (envelope[0], 1.0f);
     EXPECT_NEAR (envelope[150], 0.5f, 1e-5f);
@@ -67,19 +67,19 @@ TEST (RoomShape, EnvelopeDrawsSixtyDecibelsIn300Points)
     EXPECT_EQ (room::roomEnvelope ({}), std::vector<float> (300, 0.0f));
 
     // Fewer samples than points: each point still looks at one sample.
-    EXPECT_EQ (room::roomEnvelope ({ 1.0f, 1.0f })[299], 1.0f);
+    EXPECT_EQ (room::roomEnvelope ({ { 1.0f, 1.0f } })[299], 1.0f);
 }
 
 TEST (RoomShape, NormalisingTurnsNonFiniteSamplesIntoSilence)
 {
-    std::vector<float> samples { 0.25f, std::numeric_limits<float>::quiet_NaN(), -0.5f,
-        std::numeric_limits<float>::infinity() };
+    room::Responses samples { { 0.25f, std::numeric_limits<float>::quiet_NaN(), -0.5f,
+        std::numeric_limits<float>::infinity() } };
     room::normaliseRoom (samples);
-    EXPECT_EQ (samples, (std::vector<float> { 0.5f, 0.0f, -1.0f, 0.0f }));
+    EXPECT_EQ (samples.front(), (std::vector<float> { 0.5f, 0.0f, -1.0f, 0.0f }));
 
-    std::vector<float> silence (10, 0.0f);
+    room::Responses silence { std::vector<float> (10, 0.0f) };
     room::normaliseRoom (silence);
-    EXPECT_EQ (silence, std::vector<float> (10, 0.0f));
+    EXPECT_EQ (silence.front(), std::vector<float> (10, 0.0f));
 }
 
 TEST (RoomShape, DecayFollowsTheRoomsLengthAtTheSize)

@@ -287,7 +287,8 @@ bool editPluginState (juce::AudioPluginInstance& plugin, const std::function<voi
     return true;
 }
 
-bool loadRoom (juce::AudioPluginInstance& plugin, const juce::File& roomFile, juce::String& error)
+bool loadRoom (
+    juce::AudioPluginInstance& plugin, const juce::File& roomFile, juce::String& error, juce::String* reading)
 {
     auto room = room::readRoomFile (roomFile);
     if (! room)
@@ -296,17 +297,16 @@ bool loadRoom (juce::AudioPluginInstance& plugin, const juce::File& roomFile, ju
             + " as a room: it needs to be a WAV, AIFF or FLAC file of 64 samples or more at 8 to 768 kHz";
         return false;
     }
-    auto samples = room::foldedToOne (*room);
-    room::normaliseRoom (samples);
+    room::normaliseRoom (room->responses);
+    if (reading != nullptr)
+        *reading = room->reading;
 
     // "Space" and "Decay" change in the state itself, in plain units, as the room arrives: a
     // format whose host names choices differently (or not at all) sets the same values.
     const bool edited = editPluginState (plugin,
-        [&room, &samples] (juce::XmlElement& xml)
+        [&room] (juce::XmlElement& xml)
         {
-            xml.setAttribute (room::roomKeys::samples, room::encodeRoomText (samples));
-            xml.setAttribute (room::roomKeys::sampleRate, room->sampleRate);
-            xml.setAttribute (room::roomKeys::name, room->name);
+            room::writeStoredRoom (xml, { room->responses, room->sampleRate, room->name });
 
             const auto param = [&xml] (const char* id)
             {
@@ -318,7 +318,7 @@ bool loadRoom (juce::AudioPluginInstance& plugin, const juce::File& roomFile, ju
             };
             const float size = (float) param (ids::size)->getDoubleAttribute ("value", room::defaultOf (ids::size));
             param (ids::space)->setAttribute ("value", room::roomFileSpace);
-            param (ids::decay)->setAttribute ("value", room::roomDecaySeconds (samples.size(), room->sampleRate, size));
+            param (ids::decay)->setAttribute ("value", room::roomDecaySeconds (room->length(), room->sampleRate, size));
         });
     if (! edited)
         error = "the plug-in's state is not one a room can be added to";

@@ -46,8 +46,9 @@ bool editPluginState (juce::AudioPluginInstance& plugin, const std::function<voi
 
 /** Puts a room file into the plug-in the way a project carries one: inside its state. Sets "Space"
     to "Room file" and "Decay" to the room's length at the current size, as loading it in the
-    editor does. */
-bool loadRoom (juce::AudioPluginInstance& plugin, const juce::File& roomFile, juce::String& error);
+    editor does. reading, when given, tells in words how the file's channels were read. */
+bool loadRoom (juce::AudioPluginInstance& plugin, const juce::File& roomFile, juce::String& error,
+    juce::String* reading = nullptr);
 
 /** Mono in and out, or stereo in and out, to match a file. */
 bool useChannels (juce::AudioPluginInstance& plugin, int numChannels);

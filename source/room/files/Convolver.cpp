@@ -1,5 +1,7 @@
 #include "room/files/Convolver.h"
 
+#include "room/files/Resample.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -47,61 +49,61 @@ struct Convolver::Layout
     }
 };
 
-/** A response ready to play: the head's taps and each level's partition spectra, split into real
-    and imaginary parts and scaled for the inverse transform. */
+/** A response ready to play: per channel of the room, the head's taps and each level's partition
+    spectra, split into real and imaginary parts and scaled for the inverse transform. */
 struct Convolver::Response
 {
     struct Partitions
     {
-        int count = 0;
-        AlignedFloats re, im; // count x (size + 1)
+        int count = 0; // the same for every channel
+        std::vector<AlignedFloats> re, im; // per channel: count x (size + 1)
     };
 
-    std::vector<float> head;
+    int channels = 1; // 1, 2 or 4, as the room's responses
+    std::vector<std::vector<float>> heads; // per channel
     std::vector<Partitions> levels;
 };
 
 namespace
 {
-/** JUCE's convolution resamples a response with its ResamplingAudioSource and scales it to an
-    energy of 1/64: so do we, so that a room sounds as loud as it always has. */
-juce::AudioBuffer<float> resampled (const juce::AudioBuffer<float>& samples, double from, double to)
-{
-    if (from == to)
-        return samples;
-
-    const auto ratio = from / to;
-    juce::AudioBuffer<float> original = samples;
-    juce::MemoryAudioSource source (original, false);
-    juce::ResamplingAudioSource resampler (&source, false, samples.getNumChannels());
-    const auto length = juce::roundToInt (std::max (1.0, samples.getNumSamples() / ratio));
-    resampler.setResamplingRatio (ratio);
-    resampler.prepareToPlay (length, from);
-    juce::AudioBuffer<float> result (samples.getNumChannels(), length);
-    resampler.getNextAudioBlock ({ &result, 0, length });
-    return result;
-}
-
+/** JUCE's convolution resamples a response with its ResamplingAudioSource (resampled()) and
+    scales it to an energy of 1/64: so do we, so that a room sounds as loud as it always has. */
+/** One gain for every channel, so that the room keeps its balance: the energy per output fed is
+    1/64 (a mono room feeds both outputs alike, so it counts once). A stereo room of two equal
+    channels thus plays as the one channel does, and a true-stereo room without cross paths as
+    the stereo room of its straight paths. */
 void normalise (juce::AudioBuffer<float>& response)
 {
     float energy = 0.0f;
-    for (int i = 0; i < response.getNumSamples(); ++i)
-        energy += response.getSample (0, i) * response.getSample (0, i);
+    for (int ch = 0; ch < response.getNumChannels(); ++ch)
+    {
+        float channelEnergy = 0.0f;
+        for (int i = 0; i < response.getNumSamples(); ++i)
+            channelEnergy += response.getSample (ch, i) * response.getSample (ch, i);
+        energy += channelEnergy;
+    }
+    energy /= response.getNumChannels() == 1 ? 1.0f : 2.0f;
     if (energy >= 1.0e-8f)
         response.applyGain (0.125f / std::sqrt (energy));
 }
 
 std::unique_ptr<Convolver::Response> prepareResponse (
-    const Convolver::Layout& layout, const juce::AudioBuffer<float>& samples, double sampleRate)
+    const Convolver::Layout& layout, const juce::AudioBuffer<float>& room, double sampleRate)
 {
-    auto h = resampled (samples, sampleRate, layout.sampleRate);
+    // A room of any other count of channels plays its first.
+    const int channels = room.getNumChannels() == 2 || room.getNumChannels() == 4 ? room.getNumChannels() : 1;
+    auto h = resampled (room, sampleRate, layout.sampleRate);
+    h.setSize (channels, h.getNumSamples(), true);
     normalise (h);
-    const float* taps = h.getReadPointer (0);
     const int length = std::min (h.getNumSamples(), layout.maxLength);
 
     auto response = std::make_unique<Convolver::Response>();
-    response->head.assign ((size_t) Convolver::headTaps, 0.0f);
-    std::copy_n (taps, std::min (length, Convolver::headTaps), response->head.begin());
+    response->channels = channels;
+    for (int ch = 0; ch < channels; ++ch)
+    {
+        auto& head = response->heads.emplace_back ((size_t) Convolver::headTaps, 0.0f);
+        std::copy_n (h.getReadPointer (ch), std::min (length, Convolver::headTaps), head.begin());
+    }
 
     for (size_t i = 0; i < layout.shapes.size(); ++i)
     {
@@ -113,22 +115,26 @@ std::unique_ptr<Convolver::Response> prepareResponse (
             continue;
 
         const int bins = shape.size + 1;
-        level.re = allocateAligned ((size_t) (level.count * bins));
-        level.im = allocateAligned ((size_t) (level.count * bins));
         auto input = allocateAligned ((size_t) fft.size());
         auto spectrum = allocateAligned ((size_t) fft.spectrumFloats());
         const float scale = 1.0f / fft.inverseGain();
-        for (int p = 0; p < level.count; ++p)
+        for (int ch = 0; ch < channels; ++ch)
         {
-            // One partition, zero-padded to the transform's size: overlap-save keeps the second half.
-            const int first = shape.start + p * shape.size;
-            std::fill_n (input.get(), fft.size(), 0.0f);
-            std::copy_n (taps + first, std::min (shape.size, length - first), input.get());
-            fft.forward (input.get(), spectrum.get());
-            for (int k = 0; k < bins; ++k)
+            const float* taps = h.getReadPointer (ch);
+            auto& re = level.re.emplace_back (allocateAligned ((size_t) (level.count * bins)));
+            auto& im = level.im.emplace_back (allocateAligned ((size_t) (level.count * bins)));
+            for (int p = 0; p < level.count; ++p)
             {
-                level.re[(size_t) (p * bins + k)] = spectrum[(size_t) (2 * k)] * scale;
-                level.im[(size_t) (p * bins + k)] = spectrum[(size_t) (2 * k + 1)] * scale;
+                // One partition, zero-padded to the transform's size: overlap-save keeps the second half.
+                const int first = shape.start + p * shape.size;
+                std::fill_n (input.get(), fft.size(), 0.0f);
+                std::copy_n (taps + first, std::min (shape.size, length - first), input.get());
+                fft.forward (input.get(), spectrum.get());
+                for (int k = 0; k < bins; ++k)
+                {
+                    re[(size_t) (p * bins + k)] = spectrum[(size_t) (2 * k)] * scale;
+                    im[(size_t) (p * bins + k)] = spectrum[(size_t) (2 * k + 1)] * scale;
+                }
             }
         }
     }
@@ -147,14 +153,36 @@ void multiplyAdd (float* __restrict accRe, float* __restrict accIm, const float*
 }
 } // namespace
 
+int Convolver::routesOf (int roomChannels, int busChannels, Routes& routes) noexcept
+{
+    // Output by output, so that the paths into one output add up in one sum.
+    int count = 0;
+    for (int out = 0; out < busChannels; ++out)
+    {
+        if (roomChannels == 4)
+        {
+            // Left to left, left to right, right to left, right to right. A mono bus hears one
+            // input on both sides, so its output is the left output of that.
+            routes[(size_t) count++] = { out, 0, out };
+            routes[(size_t) count++] = { 2 + out, busChannels - 1, out };
+        }
+        else
+        {
+            routes[(size_t) count++] = { roomChannels == 2 ? out : 0, out, out };
+        }
+    }
+    return count;
+}
+
 /** One level of uniform partitions on the audio side: the spectra of its input blocks (shared by
-    every response), and the job of its newest block, done a few units at a time. */
+    every response and every path that reads the input), and the job of its newest block, done a
+    few units at a time. */
 struct Convolver::Level
 {
     int index = 0, size = 0, start = 0, capacity = 0, bins = 0;
     const RealFft* fft = nullptr;
     std::vector<AlignedFloats> inputRe, inputIm; // per channel: capacity blocks of bins, a ring
-    std::vector<AlignedFloats> sumRe, sumIm; // per response and channel
+    std::vector<AlignedFloats> sumRe, sumIm; // per response and output
     AlignedFloats timeIn, spectrum, timeOut;
     int newest = 0; // ring slot of the newest input block
     int filled = 0; // input blocks since the last reset, up to capacity
@@ -165,6 +193,8 @@ struct Convolver::Level
     int64_t jobEnd = -1;
     int unitsDone = 0, unitsTotal = 0, groups = 0;
     Response* responses[2] {}; // the one fading out first
+    Routes routes[2] {}; // each response's paths
+    int numRoutes[2] {};
     int numResponses = 0;
     Response* playing = nullptr; // what the level's last job faded to
 
@@ -182,16 +212,16 @@ struct Convolver::Level
     int unitsDueBy (int64_t time) const noexcept;
 
     // The job's units, in order: one forward transform per channel, then the multiply-adds of each
-    // response and channel in groups of partitions, then one inverse transform per response and
-    // channel.
+    // response and path in groups of partitions, then one inverse transform per response and
+    // output.
 
     /** The newest 2N inputs of one channel into the newest slot of its input spectra. */
     void transformInput (int channel, const float* history, int historyMask) noexcept;
 
-    /** One group of partitions of one response and channel, multiplied and added up. */
+    /** One group of partitions of one response and path, multiplied and added to its output's sum. */
     void multiplyGroup (int unit) noexcept;
 
-    /** One response and channel back to time, added to what is still to play. */
+    /** One response and output back to time, added to what is still to play. */
     void addOutput (int which, std::vector<AlignedFloats>& ringing, int outputMask) noexcept;
 };
 
@@ -209,13 +239,18 @@ void Convolver::Level::startJob (int64_t time, Response* latest, int activeChann
         responses[numResponses++] = latest;
         playing = latest;
     }
-    int most = 0;
-    for (int r = 0; r < numResponses; ++r)
-        most = std::max (most, responses[r]->levels[(size_t) index].count);
-    groups = std::max (1, (most + groupPartitions - 1) / groupPartitions);
     channels = activeChannels;
+    numRoutes[0] = numRoutes[1] = 0;
+    int most = 0, multiplies = 0;
+    for (int r = 0; r < numResponses; ++r)
+    {
+        most = std::max (most, responses[r]->levels[(size_t) index].count);
+        numRoutes[r] = routesOf (responses[r]->channels, channels, routes[r]);
+        multiplies += numRoutes[r];
+    }
+    groups = std::max (1, (most + groupPartitions - 1) / groupPartitions);
     unitsDone = 0;
-    unitsTotal = channels * (1 + numResponses * (groups + 1));
+    unitsTotal = channels + multiplies * groups + numResponses * channels;
 }
 
 int Convolver::Level::unitsDueBy (int64_t time) const noexcept
@@ -243,22 +278,30 @@ void Convolver::Level::transformInput (int channel, const float* history, int hi
 
 void Convolver::Level::multiplyGroup (int unit) noexcept
 {
-    const int group = unit % groups, which = unit / groups;
-    const int r = which / channels, ch = which % channels;
+    int r = 0;
+    for (; unit >= numRoutes[r] * groups; ++r)
+        unit -= numRoutes[r] * groups;
+    const int group = unit % groups, path = unit / groups;
+    const auto& route = routes[r][(size_t) path];
     const auto& parts = responses[r]->levels[(size_t) index];
-    float* accRe = sumRe[(size_t) which].get();
-    float* accIm = sumIm[(size_t) which].get();
-    if (group == 0)
+    const auto which = (size_t) (r * channels + route.output);
+    float* accRe = sumRe[which].get();
+    float* accIm = sumIm[which].get();
+    if (group == 0 && (path == 0 || routes[r][(size_t) path - 1].output != route.output))
     {
         std::fill_n (accRe, bins, 0.0f);
         std::fill_n (accIm, bins, 0.0f);
     }
+    const float* hRe = parts.count > 0 ? parts.re[(size_t) route.response].get() : nullptr;
+    const float* hIm = parts.count > 0 ? parts.im[(size_t) route.response].get() : nullptr;
+    const auto& xRe = inputRe[(size_t) route.input];
+    const auto& xIm = inputIm[(size_t) route.input];
     const int last = std::min ({ parts.count, filled, (group + 1) * groupPartitions });
     for (int p = group * groupPartitions; p < last; ++p)
     {
         const int slot = (newest - p + capacity) % capacity;
-        multiplyAdd (accRe, accIm, inputRe[(size_t) ch].get() + slot * bins, inputIm[(size_t) ch].get() + slot * bins,
-            parts.re.get() + p * bins, parts.im.get() + p * bins, bins);
+        multiplyAdd (
+            accRe, accIm, xRe.get() + slot * bins, xIm.get() + slot * bins, hRe + p * bins, hIm + p * bins, bins);
     }
 }
 
@@ -399,7 +442,7 @@ void Convolver::prepare (double sampleRate, int maximumBlockSize, int numChannel
     outputMask = outputLength - 1;
     channels = numChannels;
     preparedRate = sampleRate;
-    headInput.assign ((size_t) (headTaps - 1 + (1 << firstLevelOrder)), 0.0f);
+    headInput.assign ((size_t) (numChannels * (headTaps - 1 + (1 << firstLevelOrder))), 0.0f);
     reset();
     requestReady.notify_all();
 }
@@ -550,7 +593,7 @@ void Convolver::runUnit (Level& level, int unit) noexcept
     }
     unit -= c;
 
-    const int multiplyUnits = level.numResponses * c * level.groups;
+    const int multiplyUnits = (level.numRoutes[0] + level.numRoutes[1]) * level.groups;
     if (unit < multiplyUnits)
         level.multiplyGroup (unit);
     else
@@ -559,19 +602,47 @@ void Convolver::runUnit (Level& level, int unit) noexcept
 
 void Convolver::processSegment (const float* const* input, float* const* output, int length) noexcept
 {
+    const int pastLength = headTaps - 1 + (1 << firstLevelOrder);
     for (int ch = 0; ch < activeChannels; ++ch)
     {
         float* x = history[(size_t) ch].get();
         for (int i = 0; i < length; ++i)
             x[(now + i) & historyMask] = input[ch][i];
+
+        // The head reads the last headTaps - 1 inputs and this segment.
+        float* past = headInput.data() + ch * pastLength;
+        for (int i = 0; i < headTaps - 1 + length; ++i)
+            past[i] = x[(now - (headTaps - 1) + i) & historyMask];
     }
+
+    // The head in direct form, tap by tap, so that the loop over the segment's samples runs
+    // vectorised; each output adds up the paths that reach it.
+    const auto convolveInto = [&] (const Response& response, int out, float* sum)
+    {
+        std::fill_n (sum, length, 0.0f);
+        Routes routes;
+        const int count = routesOf (response.channels, activeChannels, routes);
+        for (int r = 0; r < count; ++r)
+        {
+            if (routes[(size_t) r].output != out)
+                continue;
+            const auto& taps = response.heads[(size_t) routes[(size_t) r].response];
+            const float* past = headInput.data() + routes[(size_t) r].input * pastLength;
+            for (int j = 0; j < headTaps; ++j)
+            {
+                const float tap = taps[(size_t) j];
+                const float* from = past + headTaps - 1 - j;
+                for (int i = 0; i < length; ++i)
+                    sum[i] += tap * from[i];
+            }
+        }
+    };
 
     // A new response's head rises over one segment's length, the old one's falls.
     const float fadeStep = 1.0f / (float) (1 << firstLevelOrder);
     const bool fading = headFrom != nullptr && headFade < 1.0f;
     for (int ch = 0; ch < activeChannels; ++ch)
     {
-        const float* x = history[(size_t) ch].get();
         float* ring = ringing[(size_t) ch].get();
         float* y = output[ch];
         for (int i = 0; i < length; ++i)
@@ -583,26 +654,11 @@ void Convolver::processSegment (const float* const* input, float* const* output,
         if (current == nullptr)
             continue;
 
-        // The head in direct form, over the last headTaps - 1 inputs and this segment; tap by tap,
-        // so that the loop over the segment's samples runs vectorised.
-        for (int i = 0; i < headTaps - 1 + length; ++i)
-            headInput[(size_t) i] = x[(now - (headTaps - 1) + i) & historyMask];
-        const auto convolve = [&] (const std::vector<float>& taps, float* sum)
-        {
-            std::fill_n (sum, length, 0.0f);
-            for (int j = 0; j < headTaps; ++j)
-            {
-                const float tap = taps[(size_t) j];
-                const float* past = headInput.data() + headTaps - 1 - j;
-                for (int i = 0; i < length; ++i)
-                    sum[i] += tap * past[i];
-            }
-        };
         float fresh[1 << firstLevelOrder], old[1 << firstLevelOrder];
-        convolve (current->head, fresh);
+        convolveInto (*current, ch, fresh);
         if (fading)
         {
-            convolve (headFrom->head, old);
+            convolveInto (*headFrom, ch, old);
             for (int i = 0; i < length; ++i)
             {
                 const float rise = std::min (1.0f, headFade + fadeStep * (float) (i + 1));

@@ -42,9 +42,11 @@ public:
     /** Silences the input history and what is ringing; keeps the response. */
     void reset() noexcept;
 
-    /** Hands a mono response over (it plays on every channel). It is resampled to the processing
-        rate and normalised as JUCE's convolution does, in the background; of several responses
-        handed over before one plays, only the newest is prepared. */
+    /** Hands a room over: one channel plays on every output, two play left to left and right to
+        right, four are true stereo (left to left, left to right, right to left, right to right).
+        It is resampled to the processing rate and normalised as JUCE's convolution does, one gain
+        for all channels, in the background; of several rooms handed over before one plays, only
+        the newest is prepared. */
     void load (juce::AudioBuffer<float>&& response, double responseSampleRate);
 
     /** Audio thread: starts playing a newly prepared response, if there is one. It waits only
@@ -74,6 +76,17 @@ public:
 
     struct Layout;
     struct Response;
+
+    /** One path of a room: which of its responses carries which input to which output. */
+    struct Route
+    {
+        int response, input, output;
+    };
+    using Routes = std::array<Route, 4>;
+
+    /** The paths of a room of roomChannels responses on a bus of busChannels, output by output;
+        gives their count. */
+    static int routesOf (int roomChannels, int busChannels, Routes& routes) noexcept;
 
 private:
     struct Level;
@@ -113,7 +126,7 @@ private:
     double preparedRate = 0;
     int historyMask = 0, outputMask = 0;
     std::vector<AlignedFloats> history, ringing; // per channel: the input, and what is still to play
-    std::vector<float> headInput; // headTaps - 1 samples of the past and one segment
+    std::vector<float> headInput; // per channel: headTaps - 1 samples of the past and one segment
     float headFade = 1; // 0..1: the head's crossfade from headFrom to current
     int64_t now = 0; // samples since the last reset
 };

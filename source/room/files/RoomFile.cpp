@@ -1,5 +1,7 @@
 #include "room/files/RoomFile.h"
 
+#include "room/files/Resample.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -133,6 +135,19 @@ std::vector<float> averaged (const float* left, const float* right, size_t lengt
     return folded;
 }
 
+/** The room's responses at another rate. */
+void keepAt (LoadedRoom& room, double rate)
+{
+    juce::AudioBuffer<float> buffer ((int) room.responses.size(), (int) room.length());
+    for (size_t ch = 0; ch < room.responses.size(); ++ch)
+        buffer.copyFrom ((int) ch, 0, room.responses[ch].data(), (int) room.length());
+    const auto changed = resampled (buffer, room.sampleRate, rate);
+    for (size_t ch = 0; ch < room.responses.size(); ++ch)
+        room.responses[ch].assign (
+            changed.getReadPointer ((int) ch), changed.getReadPointer ((int) ch) + changed.getNumSamples());
+    room.sampleRate = rate;
+}
+
 juce::String describeReading (int fileChannels, bool kept, bool bFormat)
 {
     if (kept && fileChannels == 1)
@@ -204,12 +219,12 @@ std::optional<AudioFile> openAudioFile (const juce::File& file)
     return opened;
 }
 
-std::vector<float> foldedToOne (const LoadedRoom& room)
+std::vector<float> foldedToOne (const Responses& responses)
 {
-    if (room.responses.size() < 2)
-        return room.responses.empty() ? std::vector<float> {} : room.responses.front();
+    if (responses.size() < 2)
+        return responses.empty() ? std::vector<float> {} : responses.front();
 
-    return averaged (room.responses[0].data(), room.responses[1].data(), room.length());
+    return averaged (responses[0].data(), responses[1].data(), responses[0].size());
 }
 
 std::optional<LoadedRoom> readRoomFile (const juce::File& file)
@@ -264,6 +279,12 @@ std::optional<LoadedRoom> readRoomFile (const juce::File& file)
         }
 
         room.sampleRate = rate;
+        if (room.responses.size() > 1 && rate > roomMaximumChannelsRate)
+        {
+            keepAt (room, roomMaximumChannelsRate);
+            room.reading << ", resampled from " << juce::String (rate / 1000.0, 1) << " kHz to "
+                         << juce::String (roomMaximumChannelsRate / 1000.0, 0) << " kHz";
+        }
         room.name = file.getFileNameWithoutExtension();
         return room;
     }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "room/files/RoomShape.h"
+
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <optional>
@@ -27,7 +29,7 @@ std::optional<AudioFile> openAudioFile (const juce::File& file);
     to left, right to right), all of one length. */
 struct LoadedRoom
 {
-    std::vector<std::vector<float>> responses;
+    Responses responses;
     double sampleRate = 0;
     juce::String name;
     juce::String reading; // how the file's channels were read, in words
@@ -37,17 +39,23 @@ struct LoadedRoom
 
 /** The room as one response: a stereo or true-stereo room's first two responses averaged, as a
     room of those channels was read before rooms kept them apart. */
-std::vector<float> foldedToOne (const LoadedRoom& room);
+std::vector<float> foldedToOne (const Responses& responses);
 
 inline constexpr double roomMinimumRate = 8000.0;
 inline constexpr double roomMaximumRate = 768000.0;
 inline constexpr double roomMaximumSeconds = 10.0;
 
+/** A room of two or four channels above this rate is resampled to it when read: a project
+    carries the room, and four channels at 768 kHz would make it 80 MB. Nothing above 96 kHz
+    that a room holds is lost. */
+inline constexpr double roomMaximumChannelsRate = 192000.0;
+
 /** Reads a WAV, AIFF or FLAC room: at most its first ten seconds, the last 5 % faded out when
     the file was cut. One, two and four channels are kept as the responses of a mono, stereo and
     true-stereo room, unless a WAV file names its four channels as speakers (quadraphonic, say) or
     as B-format; those, three channels and more than four are folded to one, their first two
-    averaged. Nothing for a file that cannot be
+    averaged. Rooms of two or four channels above 192 kHz are resampled to 192 kHz. Nothing for a
+    file that cannot be
     read, has fewer than 64 samples, or a rate outside 8 kHz..768 kHz. Never throws. */
 std::optional<LoadedRoom> readRoomFile (const juce::File& file);
 } // namespace room

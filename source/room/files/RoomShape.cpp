@@ -8,25 +8,29 @@
 
 namespace room
 {
-void normaliseRoom (std::vector<float>& samples) noexcept
+void normaliseRoom (Responses& responses) noexcept
 {
     float peak = 1.0e-9f;
-    for (auto& x : samples)
+    for (auto& response : responses)
     {
-        if (! std::isfinite (x))
-            x = 0.0f; // one NaN would otherwise turn the whole room, and then the reverb, into NaN
-        peak = std::max (peak, std::abs (x));
+        for (auto& x : response)
+        {
+            if (! std::isfinite (x))
+                x = 0.0f; // one NaN would otherwise turn the whole room, and then the reverb, into NaN
+            peak = std::max (peak, std::abs (x));
+        }
     }
-    for (auto& x : samples)
-        x /= peak;
+    for (auto& response : responses)
+        for (auto& x : response)
+            x /= peak;
 }
 
-std::vector<float> roomEnvelope (const std::vector<float>& samples)
+std::vector<float> roomEnvelope (const Responses& responses)
 {
     constexpr int points = 300;
     constexpr float floorDb = -60.0f;
     std::vector<float> envelope (points, 0.0f);
-    const auto n = (long long) samples.size();
+    const auto n = responses.empty() ? 0LL : (long long) responses.front().size();
     if (n == 0)
         return envelope;
 
@@ -35,8 +39,9 @@ std::vector<float> roomEnvelope (const std::vector<float>& samples)
         const auto begin = n * i / points;
         const auto end = std::min (std::max (begin + 1, n * (i + 1) / points), n);
         float peak = 1.0e-6f;
-        for (auto j = begin; j < end; ++j)
-            peak = std::max (peak, std::abs (samples[(size_t) j]));
+        for (const auto& samples : responses)
+            for (auto j = begin; j < end; ++j)
+                peak = std::max (peak, std::abs (samples[(size_t) j]));
         const float levelDb = std::max (20.0f * std::log10 (peak), -100.0f) - floorDb;
         envelope[(size_t) i] = std::clamp (levelDb / -floorDb, 0.0f, 1.0f);
     }
@@ -44,9 +49,9 @@ std::vector<float> roomEnvelope (const std::vector<float>& samples)
 }
 
 juce::AudioBuffer<float> reshapeRoom (
-    const std::vector<float>& room, double roomSampleRate, float decaySeconds, float size, float early)
+    const Responses& room, double roomSampleRate, float decaySeconds, float size, float early)
 {
-    const auto roomLength = (long long) room.size();
+    const auto roomLength = room.empty() ? 0LL : (long long) room.front().size();
     if (roomLength == 0)
         return {};
 
@@ -57,25 +62,29 @@ juce::AudioBuffer<float> reshapeRoom (
 
     const EarlyRamp<float> earlyRamp (early, roomSampleRate);
 
-    juce::AudioBuffer<float> response (1, (int) length);
-    float* out = response.getWritePointer (0);
-    const auto last = roomLength - 1;
-    for (long long i = 0; i < length; ++i)
+    juce::AudioBuffer<float> response ((int) room.size(), (int) length);
+    for (size_t ch = 0; ch < room.size(); ++ch)
     {
-        const double q = (double) i / stretch;
-        const auto j = std::min ((long long) q, last);
-        const auto j1 = std::min (j + 1, last);
-        const auto f = (float) (q - (double) j);
-        const float value = room[(size_t) j] + (room[(size_t) j1] - room[(size_t) j]) * f;
-        out[i] = (float) earlyRamp.gainAt ((double) i) * value;
-    }
+        const auto& in = room[ch];
+        float* out = response.getWritePointer ((int) ch);
+        const auto last = roomLength - 1;
+        for (long long i = 0; i < length; ++i)
+        {
+            const double q = (double) i / stretch;
+            const auto j = std::min ((long long) q, last);
+            const auto j1 = std::min (j + 1, last);
+            const auto f = (float) (q - (double) j);
+            const float value = in[(size_t) j] + (in[(size_t) j1] - in[(size_t) j]) * f;
+            out[i] = (float) earlyRamp.gainAt ((double) i) * value;
+        }
 
-    if (stretched > limit)
-    {
-        // The last sample plays at 0.
-        const auto fadeLength = std::max ((long long) ((double) length * cutFadeShare), 16LL);
-        for (long long m = 0; m < fadeLength && m < length; ++m)
-            out[length - 1 - m] *= cutFadeGain ((float) m, (float) fadeLength);
+        if (stretched > limit)
+        {
+            // The last sample plays at 0.
+            const auto fadeLength = std::max ((long long) ((double) length * cutFadeShare), 16LL);
+            for (long long m = 0; m < fadeLength && m < length; ++m)
+                out[length - 1 - m] *= cutFadeGain ((float) m, (float) fadeLength);
+        }
     }
     return response;
 }

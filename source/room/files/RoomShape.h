@@ -9,12 +9,17 @@
 /** A loaded room (an impulse response) and the shape the knobs give it before it is convolved. */
 namespace room
 {
-/** Makes a room playable: non-finite samples become silence, then the whole is scaled to a peak
-    of 1 (a silent room stays silent). */
-void normaliseRoom (std::vector<float>& samples) noexcept;
+/** A room's responses, all of one length: one (mono), two (stereo: left to left, right to right)
+    or four (true stereo: left to left, left to right, right to left, right to right). */
+using Responses = std::vector<std::vector<float>>;
 
-/** 300 values 0..1 that draw the room: the peak of each stretch in dB over a 60 dB range. */
-std::vector<float> roomEnvelope (const std::vector<float>& samples);
+/** Makes a room playable: non-finite samples become silence, then the whole is scaled to a peak
+    of 1 by one gain for every response, so that their balance stays (a silent room stays silent). */
+void normaliseRoom (Responses& responses) noexcept;
+
+/** 300 values 0..1 that draw the room as the listener hears it: the peak of each stretch, over
+    every response, in dB over a 60 dB range. */
+std::vector<float> roomEnvelope (const Responses& responses);
 
 /** What "early" does to a room: its first part plays at early / roomEarlyNeutral of its level,
     ramping back to full over as long again. Positions count in any unit, given per second
@@ -52,11 +57,11 @@ template<typename T> constexpr T cutFadeGain (T beforeEnd, T fadeLength) noexcep
     return beforeEnd < fadeLength ? beforeEnd / fadeLength : T (1);
 }
 
-/** The response the convolution plays, one channel at the room's rate: the room stretched in
-    time by the size factor, cut to decaySeconds (with the cut's fade when cut), and its first part
-    shaped by early (EarlyRamp<float>). */
+/** What the convolution plays, one channel per response at the room's rate: each response
+    stretched in time by the size factor, cut to decaySeconds (with the cut's fade when cut), and
+    its first part shaped by early (EarlyRamp<float>), all alike. */
 juce::AudioBuffer<float> reshapeRoom (
-    const std::vector<float>& room, double roomSampleRate, float decaySeconds, float size, float early);
+    const Responses& room, double roomSampleRate, float decaySeconds, float size, float early);
 
 /** How long a room plays at a size: its length stretched by the size factor, within the decay's range. */
 float roomDecaySeconds (size_t roomLength, double roomSampleRate, float size) noexcept;

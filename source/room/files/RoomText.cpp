@@ -44,6 +44,75 @@ std::optional<std::vector<float>> decodeRoomText (const juce::String& text)
     return samples;
 }
 
+namespace
+{
+/** FNV-1a over the text's bytes, in hexadecimal: stable wherever the project is opened. */
+juce::String hashOf (const juce::String& text)
+{
+    uint64_t hash = 14695981039346656037ULL;
+    for (const auto* c = text.toRawUTF8(); *c != 0; ++c)
+        hash = (hash ^ (uint8_t) *c) * 1099511628211ULL;
+    return juce::String::toHexString ((juce::int64) hash);
+}
+
+/** The room folded to one, as a reader of one channel plays it, at a peak of 1 so that such a
+    reader, which normalises what it reads, stores back the very text it read. */
+std::vector<float> foldForOneChannel (const Responses& responses)
+{
+    auto fold = foldedToOne (responses);
+    Responses one { std::move (fold) };
+    normaliseRoom (one);
+    return std::move (one.front());
+}
+} // namespace
+
+void writeStoredRoom (juce::XmlElement& state, const StoredRoom& room)
+{
+    const bool oneChannel = room.responses.size() == 1;
+    const auto roomData = encodeRoomText (oneChannel ? room.responses.front() : foldForOneChannel (room.responses));
+    state.setAttribute (roomKeys::samples, roomData);
+    state.setAttribute (roomKeys::sampleRate, room.sampleRate);
+    state.setAttribute (roomKeys::name, room.name);
+    if (oneChannel)
+        return;
+
+    std::vector<float> all;
+    all.reserve (room.responses.size() * room.responses.front().size());
+    for (const auto& response : room.responses)
+        all.insert (all.end(), response.begin(), response.end());
+    state.setAttribute (roomKeys::channels, encodeRoomText (all));
+    state.setAttribute (roomKeys::channelCount, (int) room.responses.size());
+    state.setAttribute (roomKeys::channelsBelongTo, hashOf (roomData));
+}
+
+std::optional<StoredRoom> readStoredRoom (const juce::XmlElement& state)
+{
+    const auto roomData = state.getStringAttribute (roomKeys::samples);
+    auto fold = roomData.isEmpty() ? std::nullopt : decodeRoomText (roomData);
+    if (! fold)
+        return std::nullopt;
+
+    StoredRoom room;
+    room.sampleRate = storedRoomRate (state.hasAttribute (roomKeys::sampleRate)
+            ? juce::var (state.getStringAttribute (roomKeys::sampleRate))
+            : juce::var());
+    room.name = state.getStringAttribute (roomKeys::name);
+
+    const auto count = (size_t) state.getIntAttribute (roomKeys::channelCount);
+    const auto length = fold->size();
+    if ((count == 2 || count == 4) && state.getStringAttribute (roomKeys::channelsBelongTo) == hashOf (roomData))
+    {
+        if (const auto all = decodeRoomText (state.getStringAttribute (roomKeys::channels));
+            all && all->size() == count * length)
+            for (size_t ch = 0; ch < count; ++ch)
+                room.responses.emplace_back (
+                    all->begin() + (std::ptrdiff_t) (ch * length), all->begin() + (std::ptrdiff_t) ((ch + 1) * length));
+    }
+    if (room.responses.empty())
+        room.responses.push_back (std::move (*fold));
+    return room;
+}
+
 double storedRoomRate (const juce::var& value)
 {
     // Zero, negative, not a number, or so far out that resampling would run away with memory.
