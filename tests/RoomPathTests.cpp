@@ -359,20 +359,31 @@ INSTANTIATE_TEST_SUITE_P (LowestToHighest, EveryRate,
 
 namespace
 {
-/** An offline render through a 2 s room with Decay and Size moved at a few blocks, two of them
-    side by side; stallAt: a block before which the render thread stalls for 150 ms. Returns the
-    audio and, per block, the decay the room was last shaped with. */
-std::pair<juce::AudioBuffer<float>, std::vector<float>> renderAutomation (int stallAt)
+/** Responses of decaying noise, one per seed, 2 s at the session's rate. */
+room::Responses noiseResponses (std::initializer_list<int> seeds)
+{
+    room::Responses responses;
+    for (const int seed : seeds)
+    {
+        const auto noise = test::decayingNoise (96000, seed);
+        responses.emplace_back (noise.getReadPointer (0), noise.getReadPointer (0) + noise.getNumSamples());
+    }
+    return responses;
+}
+
+/** An offline render through a 2 s room of one, two or four channels with Decay and Size moved at a
+    few blocks, two of them side by side; stallAt: a block before which the render thread stalls
+    for 150 ms. Returns the audio and, per block, the decay the room was last shaped with. */
+std::pair<juce::AudioBuffer<float>, std::vector<float>> renderAutomation (int stallAt, int channels)
 {
     RoomAudioProcessor p;
     p.setNonRealtime (true);
     setPlain (p, "space", room::roomFileSpace);
     setPlain (p, "mix", 100);
     p.prepareToPlay (rate, blockSize);
-    const auto room = test::decayingNoise (96000, 8);
-    p.setRoom (
-        std::vector<float> (room.getReadPointer (0), room.getReadPointer (0) + room.getNumSamples()), rate, "room");
-
+    auto room = noiseResponses ({ 8, 9, 10, 11 });
+    room.resize ((size_t) channels);
+    p.setRoom (std::move (room), rate, "room");
     auto audio = test::noise (2, 60 * blockSize, 4, 0.25f);
     std::vector<float> shapedWith;
     juce::MidiBuffer midi;
@@ -392,15 +403,19 @@ std::pair<juce::AudioBuffer<float>, std::vector<float>> renderAutomation (int st
 }
 } // namespace
 
-TEST (OfflineRoomAutomation, RendersTheSameWhateverTheThreadsDo)
+class OfflineRoomAutomation : public testing::TestWithParam<int>
+{
+};
+
+TEST_P (OfflineRoomAutomation, RendersTheSameWhateverTheThreadsDo)
 {
     // At most one reshape per 100 ms step of the render (4800 samples, ten blocks of 480): the
     // move at block 12 is made at once, the one at 13 waits for the next step (block 20), the
     // one at 40 is made at once again.
-    const auto [audio, shapedWith] = renderAutomation (-1);
+    const auto [audio, shapedWith] = renderAutomation (-1, GetParam());
     for (const int stall : { 12, 20, 41 })
     {
-        const auto [stalled, stalledShapes] = renderAutomation (stall);
+        const auto [stalled, stalledShapes] = renderAutomation (stall, GetParam());
         EXPECT_TRUE (test::sameSamples (stalled, audio)) << "stalled before block " << stall;
         EXPECT_EQ (stalledShapes, shapedWith);
     }
@@ -410,4 +425,47 @@ TEST (OfflineRoomAutomation, RendersTheSameWhateverTheThreadsDo)
     EXPECT_FLOAT_EQ (shapedWith[20], 1.33f);
     EXPECT_FLOAT_EQ (shapedWith[39], 1.33f);
     EXPECT_FLOAT_EQ (shapedWith[40], 2.0f);
+}
+
+INSTANTIATE_TEST_SUITE_P (OneTwoAndFourChannels, OfflineRoomAutomation, testing::Values (1, 2, 4),
+    [] (const auto& row) { return std::to_string (row.param) + "Channels"; });
+
+namespace
+{
+/** A room played fully wet, without drift, on a noise burst, left and right different. */
+juce::AudioBuffer<float> playedThrough (room::Responses room)
+{
+    RoomAudioProcessor p;
+    setPlain (p, "space", room::roomFileSpace);
+    setPlain (p, "mix", 100);
+    setPlain (p, "mod", 0);
+    p.setNonRealtime (true);
+    p.prepareToPlay (rate, blockSize);
+    p.setRoom (std::move (room), rate, "room");
+
+    auto audio = test::silence (2, 3 * 48000);
+    const auto burst = test::noise (2, 4800, 31);
+    for (int ch = 0; ch < 2; ++ch)
+        audio.copyFrom (ch, 0, burst, ch, 0, burst.getNumSamples());
+    test::processInBlocks (p, audio, blockSize);
+    EXPECT_GT (audio.getMagnitude (48000, 48000), 1.0e-3f) << "the room rings";
+    return audio;
+}
+} // namespace
+
+TEST (RoomLayouts, AStereoRoomOfTwoEqualChannelsPlaysAsItsOneChannel)
+{
+    const auto one = noiseResponses ({ 12 });
+    EXPECT_TRUE (test::sameSamples (playedThrough ({ one[0], one[0] }), playedThrough (one)));
+}
+
+TEST (RoomLayouts, ATrueStereoRoomWithoutCrossPathsPlaysAsItsStereoRoom)
+{
+    const auto stereo = noiseResponses ({ 12, 13 });
+    const std::vector<float> none (stereo[0].size(), 0.0f);
+    const auto played = playedThrough (stereo);
+    EXPECT_TRUE (test::sameSamples (playedThrough ({ stereo[0], none, none, stereo[1] }), played));
+
+    // Left and right differ, so a room that mixed them up would not pass.
+    EXPECT_FALSE (test::sameSamples (playedThrough ({ stereo[1], stereo[0] }), played));
 }

@@ -2,6 +2,7 @@
 // partitions, zero latency), and to what a listener hears when a room is reshaped while it rings.
 
 #include "room/files/Convolver.h"
+#include "room/files/Resample.h"
 
 #include "support/AllocationCounter.h"
 #include "support/Rows.h"
@@ -144,29 +145,40 @@ TEST (Convolver, AMonoBlockPlaysTheRoomOnItsOneChannel)
 
 namespace
 {
-/** The room a convolver playing a three-second room is handed while it rings. */
+/** The room a convolver playing a three-second room of one, two or four channels is handed while
+    it rings. */
 struct NextRoom : test::Row
 {
     bool shorter;
+    int channels;
 };
 
 class ARoomReshapedWhileItRings : public testing::TestWithParam<NextRoom>
 {
 };
+
+juce::AudioBuffer<float> decayingRoom (double seconds, int channels)
+{
+    juce::AudioBuffer<float> room (channels, (int) (seconds * sessionRate));
+    for (int ch = 0; ch < channels; ++ch)
+        room.copyFrom (ch, 0, decayingNoise (seconds, sessionRate, 4 + ch), 0, 0, room.getNumSamples());
+    return room;
+}
 } // namespace
 
 TEST_P (ARoomReshapedWhileItRings, PlaysWhatWasHeardThroughTheNewRoom)
 {
     // The input's history does not depend on the room: once the crossfade is over, the output is
     // exactly what the new room would have made of everything played, also before it arrived.
-    const auto room = decayingNoise (3.0, sessionRate);
+    const auto room = decayingRoom (3.0, GetParam().channels);
     auto next = room;
     if (GetParam().shorter)
     {
-        next.setSize (1, (int) (2.0 * sessionRate), true);
-        for (int i = 0; i < 19200; ++i) // the last 0.4 s fade out, as a shorter decay cuts a room
-            next.setSample (0, next.getNumSamples() - 1 - i,
-                next.getSample (0, next.getNumSamples() - 1 - i) * (float) i / 19200.0f);
+        next.setSize (next.getNumChannels(), (int) (2.0 * sessionRate), true);
+        for (int ch = 0; ch < next.getNumChannels(); ++ch)
+            for (int i = 0; i < 19200; ++i) // the last 0.4 s fade out, as a shorter decay cuts a room
+                next.setSample (ch, next.getNumSamples() - 1 - i,
+                    next.getSample (ch, next.getNumSamples() - 1 - i) * (float) i / 19200.0f);
     }
 
     const auto signal = burstThenSilence (3.0);
@@ -194,25 +206,30 @@ TEST_P (ARoomReshapedWhileItRings, PlaysWhatWasHeardThroughTheNewRoom)
     // Before: the first room; from two of the largest partitions on: the new one.
     const int swap = swapBlock * 64, settled = swap + 2 * 4096 + 4096;
     const auto before = ours (room, sessionRate, signal, 64), after = ours (next, sessionRate, signal, 64);
-    float peak = 0, early = 0, late = 0, lateLevel = 0;
-    for (int i = 0; i < played.getNumSamples(); ++i)
+    for (int ch = 0; ch < 2; ++ch)
     {
-        peak = std::max (peak, std::abs (before.getSample (0, i)));
-        if (i < swap)
-            early = std::max (early, std::abs (played.getSample (0, i) - before.getSample (0, i)));
-        if (i >= settled)
+        float peak = 0, early = 0, late = 0, lateLevel = 0;
+        for (int i = 0; i < played.getNumSamples(); ++i)
         {
-            late = std::max (late, std::abs (played.getSample (0, i) - after.getSample (0, i)));
-            lateLevel = std::max (lateLevel, std::abs (played.getSample (0, i)));
+            peak = std::max (peak, std::abs (before.getSample (ch, i)));
+            if (i < swap)
+                early = std::max (early, std::abs (played.getSample (ch, i) - before.getSample (ch, i)));
+            if (i >= settled)
+            {
+                late = std::max (late, std::abs (played.getSample (ch, i) - after.getSample (ch, i)));
+                lateLevel = std::max (lateLevel, std::abs (played.getSample (ch, i)));
+            }
         }
+        EXPECT_LT (20.0 * std::log10 (early / peak + 1e-30), -120.0) << "output " << ch;
+        EXPECT_LT (20.0 * std::log10 (late / peak + 1e-30), -80.0) << "output " << ch;
+        EXPECT_GT (20.0 * std::log10 (lateLevel / peak), -60.0) << "output " << ch << " still ringing";
     }
-    EXPECT_LT (20.0 * std::log10 (early / peak + 1e-30), -120.0);
-    EXPECT_LT (20.0 * std::log10 (late / peak + 1e-30), -80.0);
-    EXPECT_GT (20.0 * std::log10 (lateLevel / peak), -60.0) << "still ringing";
 }
 
 INSTANTIATE_TEST_SUITE_P (SameOrShorter, ARoomReshapedWhileItRings,
-    testing::Values (NextRoom { "TheSameRoom", false }, NextRoom { "AShorterRoom", true }), test::RowName());
+    testing::Values (NextRoom { "TheSameRoom", false, 1 }, NextRoom { "AShorterRoom", true, 1 },
+        NextRoom { "AShorterStereoRoom", true, 2 }, NextRoom { "AShorterTrueStereoRoom", true, 4 }),
+    test::RowName());
 
 TEST (Convolver, ANewerRoomDuringACrossfadeIsTakenAtTheNextBlock)
 {
@@ -313,3 +330,116 @@ TEST (Convolver, DestroyedWithALoadUnderWay)
         convolver.load (decayingNoise (10.0, 96000.0), 96000.0);
     }
 }
+
+namespace
+{
+/** How the input reaches a room of one, two or four channels. */
+enum class Feed
+{
+    leftOnly, // a stereo bus, the right input silent
+    both, // a stereo bus, different signals left and right
+    monoBus, // one channel in and out
+};
+
+struct Routing
+{
+    int roomChannels;
+    Feed feed;
+    int blockSize;
+    double roomRate;
+};
+
+/** A room whose channels are single clicks at distinct delays and levels, 0.8 s long. */
+juce::AudioBuffer<float> clickRoom (int channels, double rate)
+{
+    constexpr double delays[] { 0.002, 0.05, 0.2, 0.7 }; // the head, and the first, second and last levels
+    constexpr float levels[] { 1.0f, 0.8f, 0.6f, 0.5f };
+    auto room = test::silence (channels, (int) (0.8 * rate));
+    for (int ch = 0; ch < channels; ++ch)
+        room.setSample (ch, (int) (delays[ch] * rate), levels[ch]);
+    return room;
+}
+
+/** The paths as a listener expects them: the response that carries input s to output o, or -1. */
+int responseFor (int roomChannels, int s, int o)
+{
+    if (roomChannels == 4)
+        return 2 * s + o; // left to left, left to right, right to left, right to right
+    if (s != o)
+        return -1;
+    return roomChannels == 2 ? o : 0;
+}
+
+/** Each output as the sum of its paths, convolved directly with the room resampled to the session
+    and normalised to an energy of 1/64 per output fed. */
+juce::AudioBuffer<float> directConvolution (
+    const juce::AudioBuffer<float>& room, double roomRate, const juce::AudioBuffer<float>& input, int outputs)
+{
+    auto h = room::resampled (room, roomRate, sessionRate);
+    double energy = 0.0;
+    for (int ch = 0; ch < h.getNumChannels(); ++ch)
+        for (int i = 0; i < h.getNumSamples(); ++i)
+            energy += (double) h.getSample (ch, i) * h.getSample (ch, i);
+    h.applyGain ((float) (0.125 / std::sqrt (energy / (h.getNumChannels() == 1 ? 1 : 2))));
+
+    auto out = test::silence (outputs, input.getNumSamples());
+    for (int o = 0; o < outputs; ++o)
+        for (int s = 0; s < 2; ++s)
+            if (const int r = responseFor (h.getNumChannels(), s, o); r >= 0)
+            {
+                // A mono bus hears its one input on both sides.
+                const float* x = input.getReadPointer (std::min (s, input.getNumChannels() - 1));
+                for (int n = 0; n < input.getNumSamples(); ++n)
+                    if (x[n] != 0.0f)
+                        for (int k = 0; k < h.getNumSamples() && n + k < out.getNumSamples(); ++k)
+                            out.getWritePointer (o)[n + k] += x[n] * h.getSample (r, k);
+            }
+    return out;
+}
+
+std::string nameOf (const Routing& routing)
+{
+    constexpr const char* layouts[] { "", "Mono", "Stereo", "", "TrueStereo" };
+    constexpr const char* feeds[] { "LeftOnly", "Both", "MonoBus" };
+    return std::string (layouts[routing.roomChannels]) + feeds[(int) routing.feed] + "_block"
+        + std::to_string (routing.blockSize) + "_" + std::to_string ((int) routing.roomRate) + "Hz";
+}
+
+class EveryPath : public testing::TestWithParam<Routing>
+{
+};
+} // namespace
+
+TEST_P (EveryPath, PlaysWhereItBelongs)
+{
+    const auto [roomChannels, feed, blockSize, roomRate] = GetParam();
+    const auto room = clickRoom (roomChannels, roomRate);
+
+    // 64 samples of noise, different on each side, then silence until the room has rung out.
+    auto input = test::silence (feed == Feed::monoBus ? 1 : 2, (int) (0.9 * sessionRate));
+    const auto burst = test::noise (2, 64, 23);
+    for (int ch = 0; ch < (feed == Feed::both ? 2 : 1); ++ch)
+        input.copyFrom (ch, 0, burst, ch, 0, 64);
+
+    const auto expected = directConvolution (room, roomRate, input, input.getNumChannels());
+    const auto played = ours (room, roomRate, input, blockSize);
+    EXPECT_LT (differenceDb (expected, played), -80.0);
+    for (int ch = 0; ch < played.getNumChannels(); ++ch)
+        EXPECT_EQ (played.getMagnitude (ch, 0, played.getNumSamples()) > 0.0f,
+            expected.getMagnitude (ch, 0, expected.getNumSamples()) > 0.0f)
+            << "output " << ch;
+}
+
+INSTANTIATE_TEST_SUITE_P (LayoutsFeedsBlocksAndRates, EveryPath,
+    testing::ValuesIn (
+        []
+        {
+            std::vector<Routing> rows;
+            for (int channels : { 1, 2, 4 })
+                for (Feed feed : { Feed::leftOnly, Feed::both, Feed::monoBus })
+                    for (int block : { 1, 64, 512 })
+                        for (double rate : { 44100.0, 48000.0, 96000.0 })
+                            rows.push_back ({ channels, feed, block, rate });
+            return rows;
+        }()),
+    [] (const auto& row) { return nameOf (row.param); });
