@@ -1,4 +1,6 @@
 #include "PluginProcessor.h"
+#include "room/files/RoomFile.h"
+#include "room/files/RoomText.h"
 #include "room/tables/Spec.h"
 #include "support/Processor.h"
 #include "support/Rows.h"
@@ -77,25 +79,117 @@ TEST (State, RoomTravelsAsSixteenBitBase64)
     EXPECT_EQ (xml->getStringAttribute ("roomName"), "Tiny");
 }
 
-TEST (State, ARoomSurvivesARoundTripWithinHalfAStep)
+namespace
 {
-    const auto noise = test::noise (1, 5000, 21, 1.0f);
-    std::vector<float> samples (noise.getReadPointer (0), noise.getReadPointer (0) + noise.getNumSamples());
-    samples[7] = 1.0f; // the peak, so normalising changes nothing
+/** Channels of noise, the first peaking at exactly 1 so that normalising changes nothing. */
+room::Responses noiseChannels (int channels)
+{
+    const auto noise = test::noise (channels, 5000, 21, 0.9f);
+    room::Responses responses;
+    for (int ch = 0; ch < channels; ++ch)
+        responses.emplace_back (noise.getReadPointer (ch), noise.getReadPointer (ch) + noise.getNumSamples());
+    responses[0][7] = 1.0f;
+    return responses;
+}
 
+class ARoomOf : public testing::TestWithParam<int>
+{
+};
+} // namespace
+
+TEST_P (ARoomOf, SurvivesARoundTripWithinHalfAStep)
+{
+    const auto responses = noiseChannels (GetParam());
     RoomAudioProcessor first, second;
-    first.setRoom (samples, 96000.0, "Noise");
+    first.setRoom (responses, 96000.0, "Noise");
     restore (second, saved (first));
 
     const auto room = second.loadedRoom();
     ASSERT_NE (room, nullptr);
-    const auto& restored = room->responses.front();
-    ASSERT_EQ (restored.size(), samples.size());
-    for (size_t i = 0; i < samples.size(); ++i)
-        ASSERT_NEAR (restored[i], samples[i], 0.5f / 32767.0f + 1e-7f) << i;
+    ASSERT_EQ (room->responses.size(), responses.size());
+    for (size_t ch = 0; ch < responses.size(); ++ch)
+    {
+        const auto& restored = room->responses[ch];
+        ASSERT_EQ (restored.size(), responses[ch].size());
+        for (size_t i = 0; i < restored.size(); ++i)
+            ASSERT_NEAR (restored[i], responses[ch][i], 0.5f / 32767.0f + 1e-7f) << "channel " << ch << ", " << i;
+    }
     EXPECT_EQ (room->sampleRate, 96000.0);
     EXPECT_EQ (room->name, "Noise");
 }
+
+TEST_P (ARoomOf, LeavesAReaderOfOneChannelItsChannelsFoldedToOne)
+{
+    // What the version before rooms kept their channels made of the file: the first two averaged.
+    const auto responses = noiseChannels (GetParam());
+    RoomAudioProcessor p;
+    p.setRoom (responses, 48000.0, "Noise");
+    const auto roomData = savedXml (p)->getStringAttribute ("roomData");
+    const auto oneChannel = room::decodeRoomText (roomData);
+    ASSERT_TRUE (oneChannel);
+
+    // Such a reader, which normalises what it reads, stores it back unchanged, so that the channels
+    // beside it are still known as its own.
+    RoomAudioProcessor older;
+    older.setRoom (*oneChannel, 48000.0, "Noise");
+    EXPECT_EQ (savedXml (older)->getStringAttribute ("roomData"), roomData);
+
+    room::Responses folded { room::foldedToOne (responses) };
+    room::normaliseRoom (folded);
+    ASSERT_EQ (oneChannel->size(), folded[0].size());
+    for (size_t i = 0; i < folded[0].size(); ++i)
+        ASSERT_NEAR ((*oneChannel)[i], folded[0][i], 0.5f / 32767.0f + 1e-7f) << i;
+}
+
+INSTANTIATE_TEST_SUITE_P (OneTwoAndFourChannels, ARoomOf, testing::Values (1, 2, 4),
+    [] (const auto& row) { return std::to_string (row.param) + "Channels"; });
+
+namespace
+{
+/** An edit of a saved true-stereo room's attributes that its channels must not survive. */
+struct ChannelsEdit : test::Row
+{
+    const char* attribute;
+    const char* value; // null: the "roomData" of another room
+};
+
+class ChannelsThatDoNotFit : public testing::TestWithParam<ChannelsEdit>
+{
+};
+} // namespace
+
+TEST_P (ChannelsThatDoNotFit, LeaveTheRoomFoldedToOne)
+{
+    // A reader of one channel keeps attributes it does not know and writes its own room into
+    // "roomData": channels beside another room's data are that older room's.
+    RoomAudioProcessor source;
+    source.setRoom (noiseChannels (4), 48000.0, "Wide");
+    auto xml = savedXml (source);
+    RoomAudioProcessor other;
+    other.setRoom (std::vector<float> (300, 0.25f), 48000.0, "Other");
+    const auto otherData = savedXml (other)->getStringAttribute ("roomData");
+    xml->setAttribute (GetParam().attribute, GetParam().value != nullptr ? juce::String (GetParam().value) : otherData);
+    const auto expected = room::decodeRoomText (xml->getStringAttribute ("roomData"));
+
+    juce::MemoryBlock block;
+    juce::AudioProcessor::copyXmlToBinary (*xml, block);
+    RoomAudioProcessor p;
+    restore (p, block);
+    const auto room = p.loadedRoom();
+    ASSERT_NE (room, nullptr);
+    ASSERT_EQ (room->numChannels(), 1);
+    ASSERT_EQ (room->length(), expected->size());
+    EXPECT_NEAR (
+        room->responses[0][10], (*expected)[10] / *std::max_element (expected->begin(), expected->end()), 1e-6f);
+}
+
+INSTANTIATE_TEST_SUITE_P (Edited, ChannelsThatDoNotFit,
+    testing::Values (ChannelsEdit { "AnotherRoomsData", "roomData", nullptr },
+        ChannelsEdit { "UndecodableChannels", "roomChannels", "not base64" },
+        ChannelsEdit { "ThreeChannels", "roomChannelCount", "3" },
+        ChannelsEdit { "ShortOfTheirCount", "roomChannels", "8.++W..B.P..." },
+        ChannelsEdit { "ForeignHash", "roomChannelsOf", "0" }),
+    test::RowName());
 
 struct SpaceIndex
 {

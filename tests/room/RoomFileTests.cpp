@@ -31,23 +31,24 @@ struct RoomFiles : ::testing::Test
         return test::writeAudioFile (folder.getFile().getChildFile (name), format, audio, rate, bits);
     }
 
-    /** A canonical WAV header with whatever rate it is told, and 16-bit mono data. */
-    juce::File rawWav (const juce::String& name, uint32_t rate, int samples)
+    /** A canonical WAV header with whatever rate it is told, and 16-bit data. */
+    juce::File rawWav (const juce::String& name, uint32_t rate, int samples, int channels = 1)
     {
+        const int frameBytes = 2 * channels;
         juce::MemoryOutputStream out;
         out.write ("RIFF", 4);
-        out.writeInt (36 + samples * 2);
+        out.writeInt (36 + samples * frameBytes);
         out.write ("WAVEfmt ", 8);
         out.writeInt (16);
         out.writeShort (1);
-        out.writeShort (1);
+        out.writeShort ((short) channels);
         out.writeInt ((int) rate);
-        out.writeInt ((int) (rate * 2u)); // bytes per second, wrapping as a 32-bit header field does
-        out.writeShort (2);
+        out.writeInt ((int) (rate * (uint32_t) frameBytes)); // bytes per second, wrapping as a 32-bit header field does
+        out.writeShort ((short) frameBytes);
         out.writeShort (16);
         out.write ("data", 4);
-        out.writeInt (samples * 2);
-        for (int i = 0; i < samples; ++i)
+        out.writeInt (samples * frameBytes);
+        for (int i = 0; i < samples * channels; ++i)
             out.writeShort (1000);
         const auto file = folder.getFile().getChildFile (name);
         file.replaceWithData (out.getData(), out.getDataSize());
@@ -127,24 +128,25 @@ const ChannelRow channelRows[] {
     { { "EightChannels" }, false, 8, Named::asWritten, 1, "8 channels" },
 };
 
+/** An extensible WAV's format chunk: the tag, and the mask and sub-format at bytes 20 and 24. */
+void nameChannels (juce::MemoryBlock& bytes, Named named)
+{
+    if (named == Named::asWritten)
+        return;
+    const size_t format = test::chunkAt (bytes, "fmt ") + 8;
+    if ((juce::uint16) juce::ByteOrder::littleEndianShort (static_cast<const char*> (bytes.getData()) + format)
+        != 0xfffe)
+        throw std::runtime_error ("not an extensible format");
+    test::putLittleEndian32 (bytes, format + 20, named == Named::quadraphonic ? 0x33u : 0u);
+    if (named == Named::bFormat) // KSDATAFORMAT_SUBTYPE_AMBISONIC_B_FORMAT_PCM
+    {
+        const juce::uint8 guidTail[] { 0x21, 0x07, 0xd3, 0x11, 0x86, 0x44, 0xc8, 0xc1, 0xca, 0x00, 0x00, 0x00 };
+        bytes.copyFrom (guidTail, (int) format + 28, sizeof (guidTail));
+    }
+}
+
 struct RoomChannels : RoomFiles, testing::WithParamInterface<ChannelRow>
 {
-    /** An extensible WAV's format chunk: the tag, and the mask and sub-format at bytes 20 and 24. */
-    static void name (juce::MemoryBlock& bytes, Named named)
-    {
-        if (named == Named::asWritten)
-            return;
-        const size_t format = test::chunkAt (bytes, "fmt ") + 8;
-        if ((juce::uint16) juce::ByteOrder::littleEndianShort (static_cast<const char*> (bytes.getData()) + format)
-            != 0xfffe)
-            throw std::runtime_error ("not an extensible format");
-        test::putLittleEndian32 (bytes, format + 20, named == Named::quadraphonic ? 0x33u : 0u);
-        if (named == Named::bFormat) // KSDATAFORMAT_SUBTYPE_AMBISONIC_B_FORMAT_PCM
-        {
-            const juce::uint8 guidTail[] { 0x21, 0x07, 0xd3, 0x11, 0x86, 0x44, 0xc8, 0xc1, 0xca, 0x00, 0x00, 0x00 };
-            bytes.copyFrom (guidTail, (int) format + 28, sizeof (guidTail));
-        }
-    }
 };
 } // namespace
 
@@ -156,7 +158,7 @@ TEST_P (RoomChannels, KeepsMonoStereoAndTrueStereoAndFoldsTheRest)
     const auto written = write (
         row.aiff ? "room.aiff" : "room.wav", row.aiff ? (juce::AudioFormat&) aiff : wav, 48000.0, row.channels, 1000);
     const auto file = test::editedCopy (written, written.getSiblingFile ("named" + written.getFileExtension()),
-        [&] (juce::MemoryBlock& bytes) { name (bytes, row.named); });
+        [&] (juce::MemoryBlock& bytes) { nameChannels (bytes, row.named); });
 
     const auto room = room::readRoomFile (file);
     ASSERT_TRUE (room.has_value());
@@ -171,6 +173,24 @@ TEST_P (RoomChannels, KeepsMonoStereoAndTrueStereoAndFoldsTheRest)
 }
 
 INSTANTIATE_TEST_SUITE_P (EveryLayout, RoomChannels, testing::ValuesIn (channelRows), test::RowName());
+
+TEST_F (RoomFiles, ARoomOfSeveralChannelsAbove192kHzIsKeptAt192kHz)
+{
+    // Four channels at 768 kHz would make a project 80 MB; one channel keeps its rate as it always has.
+    juce::AiffAudioFormat aiff; // whose four channels name no speakers
+    for (const int channels : { 1, 2, 4 })
+    {
+        const auto room
+            = room::readRoomFile (write ("fast" + juce::String (channels) + ".aiff", aiff, 384000.0, channels, 38400));
+        ASSERT_TRUE (room.has_value());
+        const bool resampled = channels > 1;
+        EXPECT_EQ (room->sampleRate, resampled ? 192000.0 : 384000.0) << channels;
+        EXPECT_EQ (room->length(), resampled ? 19200u : 38400u) << channels;
+        EXPECT_EQ (room->reading.contains ("resampled from 384.0 kHz to 192 kHz"), resampled) << room->reading;
+        for (size_t k = 0; k < room->responses.size(); ++k)
+            EXPECT_NEAR (room->responses[k][9600], 0.1f * (float) (k + 1), 1e-3f) << "channel " << k;
+    }
+}
 
 TEST_F (RoomFiles, NonFiniteSamplesReadAsSilence)
 {
@@ -189,12 +209,13 @@ TEST_F (RoomFiles, NonFiniteSamplesReadAsSilence)
 
 namespace
 {
+/** A file no room can come from, made in one, two or four channels where it has any. */
 struct Unreadable : test::Row
 {
-    juce::File (*make) (RoomFiles&);
+    juce::File (*make) (RoomFiles&, int channels);
 };
 
-class UnreadableRoomFile : public RoomFiles, public testing::WithParamInterface<Unreadable>
+class UnreadableRoomFile : public RoomFiles, public testing::WithParamInterface<std::tuple<Unreadable, int>>
 {
 };
 
@@ -204,41 +225,41 @@ juce::File child (RoomFiles& f, const char* name)
 }
 
 const Unreadable unreadable[] {
-    { "Missing", [] (RoomFiles& f) { return child (f, "missing.wav"); } },
+    { "Missing", [] (RoomFiles& f, int) { return child (f, "missing.wav"); } },
     { "Empty",
-        [] (RoomFiles& f)
+        [] (RoomFiles& f, int)
         {
             child (f, "empty.wav").create();
             return child (f, "empty.wav");
         } },
     { "Text",
-        [] (RoomFiles& f)
+        [] (RoomFiles& f, int)
         {
             child (f, "text.wav").replaceWithText ("this is not a room, whatever its name says");
             return child (f, "text.wav");
         } },
     { "CutInsideTheHeader",
-        [] (RoomFiles& f)
+        [] (RoomFiles& f, int channels)
         {
             juce::MemoryBlock bytes;
-            f.rawWav ("whole.wav", 48000, 4000).loadFileAsData (bytes);
+            f.rawWav ("whole.wav", 48000, 4000, channels).loadFileAsData (bytes);
             child (f, "truncated.wav").replaceWithData (bytes.getData(), 30);
             return child (f, "truncated.wav");
         } },
-    { "ZeroRate", [] (RoomFiles& f) { return f.rawWav ("zero-rate.wav", 0, 1000); } },
-    { "RateOf4k", [] (RoomFiles& f) { return f.rawWav ("4k.wav", 4000, 1000); } },
-    { "HugeRate", [] (RoomFiles& f) { return f.rawWav ("huge-rate.wav", 2000000000u, 1000); } },
+    { "ZeroRate", [] (RoomFiles& f, int channels) { return f.rawWav ("zero-rate.wav", 0, 1000, channels); } },
+    { "RateOf4k", [] (RoomFiles& f, int channels) { return f.rawWav ("4k.wav", 4000, 1000, channels); } },
+    { "HugeRate", [] (RoomFiles& f, int channels) { return f.rawWav ("huge-rate.wav", 2000000000u, 1000, channels); } },
     { "Only63Samples",
-        [] (RoomFiles& f)
+        [] (RoomFiles& f, int channels)
         {
             juce::WavAudioFormat wav;
-            return f.write ("63.wav", wav, 48000.0, 1, 63);
+            return f.write ("63.wav", wav, 48000.0, channels, 63);
         } },
-    { "AFolder", [] (RoomFiles& f) { return f.folder.getFile(); } },
+    { "AFolder", [] (RoomFiles& f, int) { return f.folder.getFile(); } },
     // Found by fuzzing: a header claiming thousands of channels and a huge data chunk in an
     // 86-byte file kept the reader busy for seconds producing padding. Nothing usable is in it.
     { "ClaimsThousandsOfChannels",
-        [] (RoomFiles& f)
+        [] (RoomFiles& f, int)
         {
             const char* found
                 = "UklGRsQAAABXQVZFZm10IBAAAAABAJhEAIQAAAB3AQACABQAZGF0YSRJSUlJSUlJSUlJSUlJSUlJSUlJSUlJSUdp"
@@ -251,13 +272,27 @@ const Unreadable unreadable[] {
 };
 } // namespace
 
+namespace
+{
+/** A row of a table crossed with one, two and four channels, named by both. */
+struct RowAndChannels
+{
+    template<typename Info> std::string operator() (const Info& info) const
+    {
+        return test::testName (std::get<0> (info.param).name) + "_" + std::to_string (std::get<1> (info.param))
+            + "Channels";
+    }
+};
+} // namespace
+
 TEST_P (UnreadableRoomFile, GivesNothing)
 {
-    const auto file = GetParam().make (*this);
-    EXPECT_FALSE (room::readRoomFile (file).has_value());
+    const auto& [row, channels] = GetParam();
+    EXPECT_FALSE (room::readRoomFile (row.make (*this, channels)).has_value());
 }
 
-INSTANTIATE_TEST_SUITE_P (UnreadableAndHostile, UnreadableRoomFile, testing::ValuesIn (unreadable), test::RowName());
+INSTANTIATE_TEST_SUITE_P (UnreadableAndHostile, UnreadableRoomFile,
+    testing::Combine (testing::ValuesIn (unreadable), testing::Values (1, 2, 4)), RowAndChannels());
 
 TEST_F (RoomFiles, SixtyFourSamplesAreEnoughForARoom)
 {
@@ -293,50 +328,59 @@ constexpr int claimFrames = 48000;
 struct Claim : test::Row
 {
     const char* extension;
-    void (*edit) (juce::MemoryBlock&);
+    void (*edit) (juce::MemoryBlock&, int channels);
     int framesThere; // 0: a cut FLAC, which keeps the whole blocks before the cut
 };
 
-class HeaderClaimingMore : public RoomFiles, public testing::WithParamInterface<Claim>
+class HeaderClaimingMore : public RoomFiles, public testing::WithParamInterface<std::tuple<Claim, int>>
 {
 protected:
-    const juce::AudioBuffer<float> noise = test::noise (1, claimFrames, 7);
+    const juce::AudioBuffer<float> noise = test::noise (std::get<1> (GetParam()), claimFrames, 7);
 };
 
 /** A header claiming twice the audio it has; a WAV that a recorder never finished claims 4 GB. */
 const Claim claims[] {
     { "WavDataOfAllOnes", ".wav",
-        [] (juce::MemoryBlock& b) { test::putLittleEndian32 (b, test::chunkAt (b, "data") + 4, 0xffffffffu); },
+        [] (juce::MemoryBlock& b, int) { test::putLittleEndian32 (b, test::chunkAt (b, "data") + 4, 0xffffffffu); },
         claimFrames },
     { "WavClaimingTwiceItsFrames", ".wav",
-        [] (juce::MemoryBlock& b)
+        [] (juce::MemoryBlock& b, int)
         { test::putLittleEndian32 (b, test::chunkAt (b, "data") + 4, 2 * test::wavDataBytes (b)); },
         claimFrames },
     { "AiffClaimingTwiceItsFrames", ".aiff",
-        [] (juce::MemoryBlock& b)
+        [] (juce::MemoryBlock& b, int channels)
         {
             // COMM: size, channels, then the frames; SSND: its size in bytes.
             test::putBigEndian32 (b, test::chunkAt (b, "COMM") + 10, 2 * claimFrames);
-            test::putBigEndian32 (b, test::chunkAt (b, "SSND") + 4, 8 + 4 * claimFrames);
+            test::putBigEndian32 (b, test::chunkAt (b, "SSND") + 4, (juce::uint32) (8 + 4 * channels * claimFrames));
         },
         claimFrames },
     { "AiffCutAfterAQuarter", ".aiff",
-        [] (juce::MemoryBlock& b) { b.setSize (test::chunkAt (b, "SSND") + 16 + claimFrames / 2); }, claimFrames / 4 },
-    { "FlacClaimingTwiceItsFrames", ".flac", [] (juce::MemoryBlock& b) { test::putFlacLength (b, 2 * claimFrames); },
-        claimFrames },
-    { "FlacCutInHalf", ".flac", [] (juce::MemoryBlock& b) { b.setSize (b.getSize() / 2); }, 0 },
+        [] (juce::MemoryBlock& b, int channels)
+        { b.setSize (test::chunkAt (b, "SSND") + 16 + (size_t) (channels * claimFrames / 2)); },
+        claimFrames / 4 },
+    { "FlacClaimingTwiceItsFrames", ".flac",
+        [] (juce::MemoryBlock& b, int) { test::putFlacLength (b, 2 * claimFrames); }, claimFrames },
+    { "FlacCutInHalf", ".flac", [] (juce::MemoryBlock& b, int) { b.setSize (b.getSize() / 2); }, 0 },
 };
 } // namespace
 
 TEST_P (HeaderClaimingMore, ReadsTheFramesThatAreThereAndNoPadding)
 {
-    const auto& row = GetParam();
+    const auto& [row, channels] = GetParam();
     juce::AudioFormatManager formats;
     formats.registerBasicFormats();
     const juce::String extension (row.extension);
     const auto written
         = writeBuffer ("honest" + extension, *formats.findFormatForFileExtension (extension), 48000.0, noise, 16);
-    const auto file = test::editedCopy (written, folder.getFile().getChildFile ("edited" + extension), row.edit);
+    const auto file = test::editedCopy (written, folder.getFile().getChildFile ("edited" + extension),
+        [&] (juce::MemoryBlock& bytes)
+        {
+            // JUCE writes four WAV channels as speakers; a true-stereo room names none.
+            if (extension == ".wav" && channels == 4)
+                nameChannels (bytes, Named::noSpeakers);
+            row.edit (bytes, channels);
+        });
 
     const auto room = room::readRoomFile (file);
     ASSERT_TRUE (room.has_value());
@@ -345,11 +389,15 @@ TEST_P (HeaderClaimingMore, ReadsTheFramesThatAreThereAndNoPadding)
     else
         EXPECT_NEAR ((double) room->length(), claimFrames / 2, 8192) << "the whole blocks before the cut";
 
-    for (size_t i = 0; i < room->length(); ++i)
-        ASSERT_NEAR (room->responses[0][i], noise.getSample (0, (int) i), 1.0f / 32768.0f) << "frame " << i;
+    ASSERT_EQ (room->responses.size(), (size_t) channels);
+    for (int ch = 0; ch < channels; ++ch)
+        for (size_t i = 0; i < room->length(); ++i)
+            ASSERT_NEAR (room->responses[(size_t) ch][i], noise.getSample (ch, (int) i), 1.0f / 32768.0f)
+                << "channel " << ch << ", frame " << i;
 }
 
-INSTANTIATE_TEST_SUITE_P (Table, HeaderClaimingMore, testing::ValuesIn (claims), test::RowName());
+INSTANTIATE_TEST_SUITE_P (Table, HeaderClaimingMore,
+    testing::Combine (testing::ValuesIn (claims), testing::Values (1, 2, 4)), RowAndChannels());
 
 TEST_F (RoomFiles, AMetadataChunkLargerThanTheFileIsRefused)
 {
