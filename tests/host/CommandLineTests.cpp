@@ -253,6 +253,37 @@ TEST_F (CommandLine, ARoomRenderIsTheSameEveryTimeAndEachClickRingsUntilTheNext)
     }
 }
 
+TEST_F (CommandLine, AStereoRoomPlaysWideAndTheHostSaysHowItReadIt)
+{
+    // The same signal on both sides: a room folded to one would play it the same on both.
+    constexpr double rate = 48000.0;
+    juce::AudioBuffer<float> room (2, (int) rate);
+    for (int ch = 0; ch < 2; ++ch)
+        room.copyFrom (ch, 0, test::decayingNoise ((int) rate, 30 + ch), 0, 0, (int) rate);
+    auto input = test::silence (2, (int) (2 * rate));
+    for (int ch = 0; ch < 2; ++ch)
+        input.copyFrom (ch, 0, test::noise (1, 4800, 3), 0, 0, 4800);
+    juce::String error;
+    ASSERT_TRUE (hosting::writeWav (file ("wide.wav"), room, rate, error)) << error;
+    ASSERT_TRUE (hosting::writeWav (file ("same.wav"), input, rate, error)) << error;
+
+    const auto run = runHost ({ "render", path ("same.wav"), path ("wide-out.wav"), "--room", path ("wide.wav"),
+        "--set", "Mix=100", "--no-tail" });
+    ASSERT_EQ (run.exitCode, 0) << run.output;
+    EXPECT_TRUE (run.output.contains ("room wide.wav: stereo: left to left, right to right\n")) << run.output;
+
+    juce::AudioFormatManager formats;
+    formats.registerBasicFormats();
+    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file ("wide-out.wav")));
+    ASSERT_NE (reader, nullptr);
+    juce::AudioBuffer<float> wet ((int) reader->numChannels, (int) reader->lengthInSamples);
+    reader->read (&wet, 0, wet.getNumSamples(), 0, true, true);
+    ASSERT_EQ (wet.getNumChannels(), 2);
+    const juce::AudioBuffer<float> left (wet.getArrayOfWritePointers(), 1, wet.getNumSamples()),
+        right (wet.getArrayOfWritePointers() + 1, 1, wet.getNumSamples());
+    EXPECT_GT (test::differenceDb (left, right), -10.0f) << "left and right play their own responses";
+}
+
 struct HelpRequest : test::Row
 {
     const char* written;

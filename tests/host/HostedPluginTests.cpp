@@ -1,3 +1,4 @@
+#include "room/files/RoomText.h"
 #include "support/Hosted.h"
 #include "support/Rows.h"
 
@@ -192,10 +193,14 @@ INSTANTIATE_TEST_SUITE_P (RatesAndOddBlockSizes, HostedPlayback,
     [] (const auto& row)
     { return std::to_string ((int) row.param.rate) + "Hz_block" + std::to_string (row.param.blockSize); });
 
-TEST (HostedPlugin, AProjectWithARoomPlaysTheSameInASecondInstance)
+class HostedRoomOf : public testing::TestWithParam<int>
+{
+};
+
+TEST_P (HostedRoomOf, AProjectWithARoomPlaysTheSameInASecondInstance)
 {
     juce::TemporaryFile roomFile (".wav");
-    test::writeRoomFile (roomFile.getFile());
+    test::writeRoomFile (roomFile.getFile(), GetParam());
     juce::String error;
 
     auto first = loadPlugin();
@@ -219,7 +224,16 @@ TEST (HostedPlugin, AProjectWithARoomPlaysTheSameInASecondInstance)
 
     EXPECT_GT (test::largestDifference (a, input), 0.01f) << "the room plays";
     EXPECT_LT (test::differenceDb (a, b), -100.0f);
+
+    // The project the second instance keeps still carries every channel.
+    int channels = -1;
+    ASSERT_TRUE (hosting::editPluginState (*second.instance,
+        [&] (juce::XmlElement& xml) { channels = xml.getIntAttribute (room::roomKeys::channelCount, 1); }));
+    EXPECT_EQ (channels, GetParam());
 }
+
+INSTANTIATE_TEST_SUITE_P (OneAndTwoChannels, HostedRoomOf, testing::Values (1, 2),
+    [] (const auto& row) { return row.param == 1 ? std::string ("Mono") : std::string ("Stereo"); });
 
 // A corrupt automation lane, a script or a buggy host can hand any parameter a normalised value
 // that is not a number, infinite or outside 0..1: the plug-in must play on, and play numbers.

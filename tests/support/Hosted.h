@@ -58,10 +58,14 @@ inline juce::AudioBuffer<float> hostNoise (int channels, int samples)
 }
 
 /** Half a second of decaying noise at the host's rate: a small room. */
-inline void writeRoomFile (const juce::File& file)
+/** A room of decaying noise, each channel its own (two: a stereo room). */
+inline void writeRoomFile (const juce::File& file, int channels = 1)
 {
+    juce::AudioBuffer<float> room (channels, 24000);
+    for (int ch = 0; ch < channels; ++ch)
+        room.copyFrom (ch, 0, decayingNoise (24000, 12 + ch, 6.0f), 0, 0, 24000);
     juce::String error;
-    if (! hosting::writeWav (file, decayingNoise (24000, 12, 6.0f), hostRate, error))
+    if (! hosting::writeWav (file, room, hostRate, error))
         throw std::runtime_error (error.toStdString());
 }
 
