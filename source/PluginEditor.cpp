@@ -203,8 +203,12 @@ RoomAudioProcessorEditor::RoomAudioProcessorEditor (RoomAudioProcessor& owner)
         "time it takes to fall by 60 dB. The bars below show how long the lows, the middle and the highs last.");
     addAndMakeVisible (view);
 
-    loadButton.setTooltip ("Choose a room: an impulse response as a sound file (WAV, AIFF or FLAC). Rooms saved from "
-                           "QX Lantern are in the QX Rooms folder in Music. The room is kept with the project.");
+    loadButton.setTooltip (
+        "Choose a room: an impulse response as a sound file (WAV, AIFF or FLAC). Mono plays on both sides, stereo "
+        "plays "
+        "left to left and right to right, four channels play as true stereo in the order left to left, left to right, "
+        "right to left, right to right. Rooms saved from QX Lantern are in the QX Rooms folder in Music. The room is "
+        "kept with the project.");
     loadButton.onClick = [this] { chooseRoom(); };
     addChildComponent (loadButton);
 
@@ -364,6 +368,7 @@ void RoomAudioProcessorEditor::timerCallback()
     view.envelope = room != nullptr ? room->envelope : std::vector<float> (300, 0.0f);
     view.roomName = room != nullptr ? room->name : juce::String();
     view.roomSeconds = room != nullptr ? room->seconds() : 0.0;
+    view.roomChannels = room != nullptr ? room->responses.size() : 0;
     view.repaint();
 
     if (const bool isFile = view.space == room::roomFileSpace; isFile != roomFileShown)

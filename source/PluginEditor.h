@@ -70,6 +70,7 @@ public:
         std::vector<float> envelope;
         juce::String roomName;
         double roomSeconds = 0.0;
+        size_t roomChannels = 0; // its responses: mono, stereo or true stereo
     };
 
     /** The five-way send EQ, each filter cell drawn as its frequency response. */

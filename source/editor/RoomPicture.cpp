@@ -59,8 +59,9 @@ juce::String RoomPicture::description() const
 {
     const juce::String separator = juce::String ("  ") + juce::String::charToString (0x00B7) + "  ";
     if (roomFile)
-        return view.roomName.isNotEmpty() ? view.roomName + separator + secondsText (played)
-                                          : room::spaceNames[room::roomFileSpace] + separator + "no room loaded";
+        return view.roomName.isNotEmpty()
+            ? view.roomName + separator + room::layoutName (view.roomChannels) + separator + secondsText (played)
+            : room::spaceNames[room::roomFileSpace] + separator + "no room loaded";
 
     const auto& spec = room::spec (room::recordOf (view.space));
     if (view.space == room::choiceNamed ("Plate"))

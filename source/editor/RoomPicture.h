@@ -31,7 +31,8 @@ struct RoomPicture
     /** The tail's (or the room's) amplitude at a time, 0..1, before any jitter. */
     float tailAmplitude (double seconds) const;
 
-    /** "Room  ·  7 × 5 m  ·  1.6 s", "Plate  ·  1.6 s", "Room file  ·  no room loaded". */
+    /** "Room  ·  7 × 5 m  ·  1.6 s", "Plate  ·  1.6 s", "Chapel  ·  stereo  ·  2.0 s", "Room file  ·  no
+        room loaded". */
     juce::String description() const;
 
     /** How long the lows and the highs last against the middle. */

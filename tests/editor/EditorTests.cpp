@@ -29,13 +29,14 @@ struct Editor : testing::Test
 
     void setSpace (int index) { test::setPlain (processor.parameters, "space", (float) index); }
 
-    juce::File writeRoom (const juce::String& name, double rate, int samples)
+    juce::File writeRoom (const juce::String& name, double rate, int samples, int channels = 1)
     {
         const auto file = folder.getFile().getChildFile (name);
         folder.getFile().createDirectory();
-        juce::AudioBuffer<float> audio (1, samples);
-        for (int i = 0; i < samples; ++i)
-            audio.setSample (0, i, std::exp (-4.0f * (float) i / (float) samples) * ((i % 7) - 3) / 3.0f);
+        juce::AudioBuffer<float> audio (channels, samples);
+        for (int ch = 0; ch < channels; ++ch)
+            for (int i = 0; i < samples; ++i)
+                audio.setSample (ch, i, std::exp (-4.0f * (float) i / (float) samples) * (((i + ch) % 7) - 3) / 3.0f);
         juce::WavAudioFormat wav;
         return test::writeAudioFile (file, wav, audio, rate, 24);
     }
@@ -236,6 +237,13 @@ TEST_F (Editor, LoadingARoomHandsItToTheProcessorAndSetsDecayToItsLength)
     EXPECT_EQ (processor.loadedRoom()->name, "Stone Hall");
     EXPECT_EQ (processor.loadedRoom()->length(), 88200u);
     EXPECT_NEAR (decay->load(), 2.0 * 1.0222, 0.01); // 2 s at size 50
+
+    // A stereo room keeps both its channels, and the view says so.
+    editor->loadRoom (writeRoom ("Wide Hall.wav", 48000.0, 48000, 2));
+    ASSERT_NE (processor.loadedRoom(), nullptr);
+    EXPECT_EQ (processor.loadedRoom()->numChannels(), 2);
+    editor->timerCallback();
+    EXPECT_EQ (childrenOf<RoomAudioProcessorEditor::RoomView> (*editor).at (0)->roomChannels, 2u);
 }
 
 TEST_F (Editor, TheViewShowsWhatTheTouchedControlChanges)

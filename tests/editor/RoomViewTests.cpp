@@ -23,6 +23,7 @@ struct View
         view.space = room::roomFileSpace;
         view.roomName = "Chapel";
         view.roomSeconds = seconds;
+        view.roomChannels = 1;
         view.envelope.resize (300);
         for (size_t i = 0; i < view.envelope.size(); ++i)
             view.envelope[i] = 1.0f - (float) i / 300.0f;
@@ -99,7 +100,7 @@ TEST (RoomView, ALongRoomIsCutAndFadedAtTheDecayAndAShortOneIsPlayedWhole)
     EXPECT_NEAR (cut.roomLength, 3.067, 1e-3);
     EXPECT_DOUBLE_EQ (cut.played, 2.0);
     EXPECT_TRUE (cut.cut);
-    EXPECT_EQ (cut.description(), "Chapel" + dot + "2.0 s");
+    EXPECT_EQ (cut.description(), "Chapel" + dot + "mono" + dot + "2.0 s");
     EXPECT_FALSE (whole.cut);
     EXPECT_DOUBLE_EQ (whole.played, whole.roomLength);
 
@@ -108,6 +109,18 @@ TEST (RoomView, ALongRoomIsCutAndFadedAtTheDecayAndAShortOneIsPlayedWhole)
     for (auto [u, fade] : { std::pair { 1.5, 1.0 }, { 1.7, 0.75 }, { 1.9, 0.25 } })
         EXPECT_NEAR (cut.tailAmplitude (p + u) / whole.tailAmplitude (p + u), fade, 1e-5) << u;
     EXPECT_EQ (cut.tailAmplitude (p + 2.0), 0.0f);
+}
+
+TEST (RoomView, TellsHowTheRoomPlaysItsChannels)
+{
+    View v;
+    v.loadRoom (3.0);
+    v.view.decay = 2.0f;
+    for (const auto& [channels, layout] : { std::pair { 1u, "mono" }, { 2u, "stereo" }, { 4u, "true stereo" } })
+    {
+        v.view.roomChannels = channels;
+        EXPECT_EQ (RoomPicture (v.view).description(), "Chapel" + dot + layout + dot + "2.0 s");
+    }
 }
 
 TEST (RoomView, EarlyScalesTheRoomsFirstEightyMilliseconds)

@@ -70,6 +70,23 @@ TEST (RoomShape, EnvelopeDrawsSixtyDecibelsIn300Points)
     EXPECT_EQ (room::roomEnvelope ({ { 1.0f, 1.0f } })[299], 1.0f);
 }
 
+TEST (RoomShape, ARoomOfSeveralChannelsIsNormalisedAndDrawnAsOne)
+{
+    // The left is louder at the start, the right later: one gain keeps that, and the envelope
+    // follows whichever is louder.
+    room::Responses stereo { std::vector<float> (3000, 0.0f), std::vector<float> (3000, 0.0f) };
+    std::fill_n (stereo[0].begin(), 1000, 0.5f);
+    std::fill_n (stereo[1].begin() + 2000, 1000, 0.05f);
+    room::normaliseRoom (stereo);
+    EXPECT_EQ (stereo[0][0], 1.0f);
+    EXPECT_EQ (stereo[1][2500], 0.1f);
+
+    const auto envelope = room::roomEnvelope (stereo);
+    EXPECT_EQ (envelope[50], 1.0f);
+    EXPECT_EQ (envelope[150], 0.0f);
+    EXPECT_NEAR (envelope[250], 40.0f / 60.0f, 1e-5f); // -20 dB
+}
+
 TEST (RoomShape, NormalisingTurnsNonFiniteSamplesIntoSilence)
 {
     room::Responses samples { { 0.25f, std::numeric_limits<float>::quiet_NaN(), -0.5f,

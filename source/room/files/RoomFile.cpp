@@ -151,11 +151,11 @@ void keepAt (LoadedRoom& room, double rate)
 juce::String describeReading (int fileChannels, bool kept, bool bFormat)
 {
     if (kept && fileChannels == 1)
-        return "mono";
+        return layoutName (1);
     if (kept && fileChannels == 2)
-        return "stereo: left to left, right to right";
+        return juce::String (layoutName (2)) + ": left to left, right to right";
     if (kept)
-        return "true stereo: left to left, left to right, right to left, right to right";
+        return juce::String (layoutName (4)) + ": left to left, left to right, right to left, right to right";
     const auto what = fileChannels != 4 ? juce::String ("channels")
         : bFormat                       ? "B-format channels"
                                         : "speaker channels";

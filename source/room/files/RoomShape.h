@@ -13,6 +13,12 @@ namespace room
     or four (true stereo: left to left, left to right, right to left, right to right). */
 using Responses = std::vector<std::vector<float>>;
 
+/** "mono", "stereo" or "true stereo", for a room of 1, 2 or 4 responses. */
+constexpr const char* layoutName (size_t responses) noexcept
+{
+    return responses == 4 ? "true stereo" : responses == 2 ? "stereo" : "mono";
+}
+
 /** Makes a room playable: non-finite samples become silence, then the whole is scaled to a peak
     of 1 by one gain for every response, so that their balance stays (a silent room stays silent). */
 void normaliseRoom (Responses& responses) noexcept;
