@@ -1,7 +1,8 @@
 // The room convolution at 48 kHz stereo, zero latency: our convolver beside JUCE's default
-// construction (the peer), for 2 s and 10 s rooms. Reported per block as shares of the block's
-// duration: the average, the 99th percentile and the worst, since a convolution that does a tail
-// partition's work in one block shows it there.
+// construction (the peer), for 2 s and 10 s rooms of one, two (stereo) and four (true stereo)
+// channels; JUCE plays one or two. Reported per block as shares of the block's duration: the
+// average, the 99th percentile and the worst, since a convolution that does a tail partition's
+// work in one block shows it there.
 
 #include "room/files/Convolver.h"
 
@@ -14,12 +15,13 @@ namespace
 {
 constexpr double sampleRate = 48000.0;
 
-juce::AudioBuffer<float> decayingNoise (int samples)
+juce::AudioBuffer<float> decayingNoise (int samples, int channels)
 {
     juce::Random random (3);
-    juce::AudioBuffer<float> room (1, samples);
-    for (int i = 0; i < samples; ++i)
-        room.setSample (0, i, std::exp (-6.9f * (float) i / (float) samples) * (random.nextFloat() - 0.5f));
+    juce::AudioBuffer<float> room (channels, samples);
+    for (int ch = 0; ch < channels; ++ch)
+        for (int i = 0; i < samples; ++i)
+            room.setSample (ch, i, std::exp (-6.9f * (float) i / (float) samples) * (random.nextFloat() - 0.5f));
     return room;
 }
 
@@ -50,8 +52,10 @@ struct JuceDefault final : Engine
     explicit JuceDefault (int blockSize) { convolution.prepare ({ sampleRate, (juce::uint32) blockSize, 2 }); }
     void load (juce::AudioBuffer<float>&& room) override
     {
-        convolution.loadImpulseResponse (std::move (room), sampleRate, juce::dsp::Convolution::Stereo::no,
-            juce::dsp::Convolution::Trim::no, juce::dsp::Convolution::Normalise::yes);
+        const auto stereo
+            = room.getNumChannels() == 2 ? juce::dsp::Convolution::Stereo::yes : juce::dsp::Convolution::Stereo::no;
+        convolution.loadImpulseResponse (std::move (room), sampleRate, stereo, juce::dsp::Convolution::Trim::no,
+            juce::dsp::Convolution::Normalise::yes);
     }
     bool ready() override { return convolution.getCurrentIRSize() > 1; }
     void process (juce::dsp::AudioBlock<float>& block) override
@@ -66,13 +70,14 @@ void convolution (benchmark::State& state)
     const bool isOurs = state.range (0) == 1; // 0: JUCE's default construction, the peer
     const int roomSeconds = (int) state.range (1);
     const int blockSize = (int) state.range (2);
+    const int channels = (int) state.range (3);
 
     std::unique_ptr<Engine> engine;
     if (isOurs)
         engine = std::make_unique<Ours> (blockSize);
     else
         engine = std::make_unique<JuceDefault> (blockSize);
-    engine->load (decayingNoise (roomSeconds * (int) sampleRate));
+    engine->load (decayingNoise (roomSeconds * (int) sampleRate, channels));
 
     juce::AudioBuffer<float> buffer (2, blockSize);
     juce::Random random (9);
@@ -119,8 +124,17 @@ void convolution (benchmark::State& state)
 } // namespace
 
 BENCHMARK (convolution)
-    ->ArgsProduct ({ { 0, 1 }, { 2, 10 }, { 64, 512 } })
-    ->ArgNames ({ "ours", "seconds", "block" })
+    ->Apply (
+        [] (benchmark::internal::Benchmark* b)
+        {
+            for (int ours : { 0, 1 })
+                for (int seconds : { 2, 10 })
+                    for (int block : { 64, 512 })
+                        for (int channels : { 1, 2, 4 })
+                            if (ours == 1 || channels < 4)
+                                b->Args ({ ours, seconds, block, channels });
+        })
+    ->ArgNames ({ "ours", "seconds", "block", "channels" })
     ->UseManualTime()
     ->MinTime (2.0)
     ->Unit (benchmark::kMicrosecond);

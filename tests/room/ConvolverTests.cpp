@@ -273,12 +273,13 @@ TEST (Convolver, ProcessingAndSwappingInRoomsNeverAllocates)
     if (! AllocationCounter::isAvailable())
         GTEST_SKIP() << "no allocation counting under a sanitizer";
 
+    // A mono room, then a stereo and a true-stereo one, each crossfading from the last.
     room::Convolver convolver;
     convolver.prepare (sessionRate, 512, 2);
     auto signal = burstThenSilence (1.0);
     for (int round = 0; round < 3; ++round)
     {
-        convolver.load (decayingNoise (1.0 + round, sessionRate, round), sessionRate);
+        convolver.load (decayingRoom (1.0 + round, 1 << round), sessionRate);
         convolver.waitUntilLoaded();
         for (int block : { 1, 64, 512 })
         {

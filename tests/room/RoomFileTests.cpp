@@ -176,7 +176,7 @@ INSTANTIATE_TEST_SUITE_P (EveryLayout, RoomChannels, testing::ValuesIn (channelR
 
 TEST_F (RoomFiles, ARoomOfSeveralChannelsAbove192kHzIsKeptAt192kHz)
 {
-    // Four channels at 768 kHz would make a project 80 MB; one channel keeps its rate as it always has.
+    // Four channels at 768 kHz would make a project 100 MB; one channel keeps its rate as it always has.
     juce::AiffAudioFormat aiff; // whose four channels name no speakers
     for (const int channels : { 1, 2, 4 })
     {

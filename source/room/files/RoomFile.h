@@ -46,7 +46,7 @@ inline constexpr double roomMaximumRate = 768000.0;
 inline constexpr double roomMaximumSeconds = 10.0;
 
 /** A room of two or four channels above this rate is resampled to it when read: a project
-    carries the room, and four channels at 768 kHz would make it 80 MB. Nothing above 96 kHz
+    carries the room, and four channels at 768 kHz would make it 100 MB of text. Nothing above 96 kHz
     that a room holds is lost. */
 inline constexpr double roomMaximumChannelsRate = 192000.0;
 
