@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <utility>
 
 namespace room
@@ -128,22 +129,6 @@ void Engine::switchSpace() noexcept
     sampleCounter = 0;
 }
 
-void Engine::tailStep (const float in[2], float s, float mod, float& left, float& right) noexcept
-{
-    const Spec& sp = *playing;
-    const float sr = (float) sampleRate;
-
-    tailDelay.write (in[0], in[1]);
-    const float delay = std::clamp (sp.tailDelayMs * 0.001f * s * sr, 0.0f, tailDelay.maxDelay());
-    float diffused[2] { tailDelay.read (0, delay), tailDelay.read (1, delay) };
-    diffusion.process (diffused, sp.diffusers, sp.diffusion);
-    tailDelay.advance();
-
-    const float depthSamples = mod * sp.modDepth * modDepthSeconds * sr;
-    network.process (diffused, activeSpace, s, depthSamples, modulation.swings(), left, right);
-    modulation.advance();
-}
-
 int Engine::chunkLength (int wanted, float fadeStep) const noexcept
 {
     // A space switch may only fall on a chunk's first sample: the early pass plays one space per chunk.
@@ -162,8 +147,25 @@ int Engine::chunkLength (int wanted, float fadeStep) const noexcept
 
 void Engine::processChunk (float* left, float* right, int length, float fadeStep) noexcept
 {
+    // Pass after pass over the chunk: the network's loop is then short and holds nothing but its
+    // own chain, so the processor works on several of its samples at once.
+    inputPass (left, right, length, fadeStep);
+    diffusion.process (chunk.tailIn[0], chunk.tailIn[1], length, playing->diffusers, playing->diffusion);
+    modulationPass (length);
+    networkPass (length);
+
+    float* const earlyOut[2] { chunk.early[0], chunk.early[1] };
+    early.sumChunk (activeSpace, chunk.sizeFactor, length, earlyOut);
+
+    mixPass (left, right, length);
+}
+
+void Engine::inputPass (const float* left, const float* right, int length, float fadeStep) noexcept
+{
     const float sr = (float) sampleRate;
     early.beginChunk();
+    chunk.numDecayUpdates = 0;
+    chunk.clockSetAt = -1;
 
     for (int n = 0; n < length; ++n)
     {
@@ -182,23 +184,29 @@ void Engine::processChunk (float* left, float* right, int length, float fadeStep
             spaceFade = std::min (1.0f, spaceFade + fadeStep);
         }
         chunk.fade[n] = spaceFade;
+        const Spec& sp = *playing;
 
         const float s = smoothed.size.getNextValue();
         const float decaySeconds = smoothed.decay.getNextValue();
         const float bass = smoothed.bass.getNextValue();
         const float highs = smoothed.highs.getNextValue();
-        chunk.earlyGain[n] = smoothed.early.getNextValue() * playing->earlyLevel;
+        chunk.earlyGain[n] = smoothed.early.getNextValue() * sp.earlyLevel;
         bool setClock = false;
         int64_t clockAt = 0;
         const float mod = smoothed.mod.getNextValue() * clockJump.next (setClock, clockAt);
         if (setClock)
-            modulation.setClock (clockAt);
+        {
+            jassert (chunk.clockSetAt < 0); // one jump per transport start, and those come between blocks
+            chunk.clockSetAt = n;
+            chunk.clockSetTo = clockAt;
+        }
         chunk.mix[n] = smoothed.mix.getNextValue();
         const float predelayMs = smoothed.predelay.getNextValue();
         chunk.sizeFactor[n] = s;
+        chunk.depthSamples[n] = mod * sp.modDepth * modDepthSeconds * sr;
 
         if (sampleCounter == 0)
-            network.setDecay (activeSpace, s, decaySeconds, bass, highs);
+            chunk.decayUpdates[chunk.numDecayUpdates++] = { n, decaySeconds, bass, highs };
         sampleCounter = (sampleCounter + 1) % controlInterval;
 
         const float dryL = left[n];
@@ -220,12 +228,48 @@ void Engine::processChunk (float* left, float* right, int length, float fadeStep
         predelay.advance();
 
         early.write (p);
-        tailStep (p, s, mod, chunk.tail[0][n], chunk.tail[1][n]);
+
+        // The tail's input, up to its diffusers.
+        tailDelay.write (p[0], p[1]);
+        const float tailDelaySamples = std::clamp (sp.tailDelayMs * 0.001f * s * sr, 0.0f, tailDelay.maxDelay());
+        chunk.tailIn[0][n] = tailDelay.read (0, tailDelaySamples);
+        chunk.tailIn[1][n] = tailDelay.read (1, tailDelaySamples);
+        tailDelay.advance();
     }
+}
 
-    float* const earlyOut[2] { chunk.early[0], chunk.early[1] };
-    early.sumChunk (activeSpace, chunk.sizeFactor, length, earlyOut);
+void Engine::modulationPass (int length) noexcept
+{
+    // A pass of its own: the network reads each sample's swings long after they were written,
+    // never straight after the turn that wrote them.
+    for (int n = 0; n < length; ++n)
+    {
+        if (n == chunk.clockSetAt)
+            modulation.setClock (chunk.clockSetTo);
+        std::memcpy (chunk.swings[n], modulation.swings(), sizeof (chunk.swings[n]));
+        modulation.advance();
+    }
+}
 
+void Engine::networkPass (int length) noexcept
+{
+    int nextUpdate = 0;
+    for (int n = 0; n < length; ++n)
+    {
+        if (nextUpdate < chunk.numDecayUpdates && chunk.decayUpdates[nextUpdate].at == n)
+        {
+            const auto& u = chunk.decayUpdates[nextUpdate++];
+            network.setDecay (activeSpace, chunk.sizeFactor[n], u.decaySeconds, u.bass, u.highs);
+        }
+
+        const float in[2] { chunk.tailIn[0][n], chunk.tailIn[1][n] };
+        network.process (in, activeSpace, chunk.sizeFactor[n], chunk.depthSamples[n], chunk.swings[n], chunk.tail[0][n],
+            chunk.tail[1][n]);
+    }
+}
+
+void Engine::mixPass (float* left, float* right, int length) noexcept
+{
     float peak = 0.0f;
     for (int n = 0; n < length; ++n)
     {
