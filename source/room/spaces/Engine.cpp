@@ -149,7 +149,8 @@ void Engine::processChunk (float* left, float* right, int length, float fadeStep
 {
     // Pass after pass over the chunk: the network's loop is then short and holds nothing but its
     // own chain, so the processor works on several of its samples at once.
-    inputPass (left, right, length, fadeStep);
+    sendPass (left, right, length);
+    inputPass (length, fadeStep);
     diffusion.process (chunk.tailIn[0], chunk.tailIn[1], length, playing->diffusers, playing->diffusion);
     modulationPass (length);
     networkPass (length);
@@ -160,7 +161,24 @@ void Engine::processChunk (float* left, float* right, int length, float fadeStep
     mixPass (left, right, length);
 }
 
-void Engine::inputPass (const float* left, const float* right, int length, float fadeStep) noexcept
+void Engine::sendPass (const float* left, const float* right, int length) noexcept
+{
+    for (int n = 0; n < length; ++n)
+    {
+        const float dryL = left[n];
+        const float dryR = right != nullptr ? right[n] : dryL;
+        chunk.dry[0][n] = chunk.send[0][n] = dryL;
+        chunk.dry[1][n] = chunk.send[1][n] = dryR;
+    }
+    if (! eqPost)
+    {
+        for (int n = 0; n < length; ++n)
+            chunk.eqWeights[n] = eqFades.next();
+        preEq.processWeighted (chunk.send[0], chunk.send[1], chunk.eqWeights, length);
+    }
+}
+
+void Engine::inputPass (int length, float fadeStep) noexcept
 {
     const float sr = (float) sampleRate;
     early.beginChunk();
@@ -209,20 +227,7 @@ void Engine::inputPass (const float* left, const float* right, int length, float
             chunk.decayUpdates[chunk.numDecayUpdates++] = { n, decaySeconds, bass, highs };
         sampleCounter = (sampleCounter + 1) % controlInterval;
 
-        const float dryL = left[n];
-        const float dryR = right != nullptr ? right[n] : dryL;
-        chunk.dry[0][n] = dryL;
-        chunk.dry[1][n] = dryR;
-        float xL = dryL, xR = dryR;
-
-        if (! eqPost)
-        {
-            const auto weights = eqFades.next();
-            xL = preEq.processWeighted (xL, 0, weights);
-            xR = preEq.processWeighted (xR, 1, weights);
-        }
-
-        predelay.write (xL, xR);
+        predelay.write (chunk.send[0][n], chunk.send[1][n]);
         const float delay = std::clamp (predelayMs * 0.001f * sr, 0.0f, predelay.maxDelay());
         const float p[2] { predelay.read (0, delay), predelay.read (1, delay) };
         predelay.advance();
@@ -270,32 +275,33 @@ void Engine::networkPass (int length) noexcept
 
 void Engine::mixPass (float* left, float* right, int length) noexcept
 {
+    float (&wet)[2][maxChunk] = chunk.tail; // the tail is not needed once it is in the wet signal
+    for (int n = 0; n < length; ++n)
+        for (int c = 0; c < 2; ++c)
+        {
+            float w = chunk.tail[c][n] + chunk.earlyGain[n] * chunk.early[c][n];
+            lowCutState[c] += (w - lowCutState[c]) * lowCutCoef; // keeps the wet signal free of rumble
+            w -= lowCutState[c];
+            wet[c][n] = w * chunk.fade[n];
+        }
+
+    if (eqPost)
+    {
+        for (int n = 0; n < length; ++n)
+            chunk.eqWeights[n] = eqFades.next();
+        postEq.processWeighted (wet[0], wet[1], chunk.eqWeights, length);
+    }
+
     float peak = 0.0f;
     for (int n = 0; n < length; ++n)
     {
-        float w[2];
-        for (int c = 0; c < 2; ++c)
-        {
-            w[c] = chunk.tail[c][n] + chunk.earlyGain[n] * chunk.early[c][n];
-            lowCutState[c] += (w[c] - lowCutState[c]) * lowCutCoef; // keeps the wet signal free of rumble
-            w[c] -= lowCutState[c];
-            w[c] *= chunk.fade[n];
-        }
-
-        if (eqPost)
-        {
-            const auto weights = eqFades.next();
-            w[0] = postEq.processWeighted (w[0], 0, weights);
-            w[1] = postEq.processWeighted (w[1], 1, weights);
-        }
-
-        peak = std::max (
-            { peak, std::abs (chunk.dry[0][n]), std::abs (chunk.dry[1][n]), std::abs (w[0]), std::abs (w[1]) });
+        peak = std::max ({ peak, std::abs (chunk.dry[0][n]), std::abs (chunk.dry[1][n]), std::abs (wet[0][n]),
+            std::abs (wet[1][n]) });
 
         const auto& gains = mix.at (chunk.mix[n]);
-        left[n] = w[0] * gains.wet + chunk.dry[0][n] * gains.dry;
+        left[n] = wet[0][n] * gains.wet + chunk.dry[0][n] * gains.dry;
         if (right != nullptr)
-            right[n] = w[1] * gains.wet + chunk.dry[1][n] * gains.dry;
+            right[n] = wet[1][n] * gains.wet + chunk.dry[1][n] * gains.dry;
     }
     silence.add (peak, length);
 }

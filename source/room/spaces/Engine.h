@@ -63,11 +63,13 @@ private:
     struct Chunk
     {
         alignas (16) float dry[2][maxChunk];
+        alignas (16) float send[2][maxChunk]; // through the send EQ where it comes first
         alignas (16) float tailIn[2][maxChunk]; // through the tail's delay, then the diffusers
         alignas (16) float tail[2][maxChunk];
         alignas (16) float early[2][maxChunk];
         alignas (16) float sizeFactor[maxChunk];
         float depthSamples[maxChunk]; // the modulation's full swing
+        SendEq::Weights eqWeights[maxChunk];
         alignas (32) float swings[maxChunk][Modulation::numLines];
         float earlyGain[maxChunk];
         float fade[maxChunk];
@@ -91,7 +93,8 @@ private:
     void switchSpace() noexcept;
     int chunkLength (int wanted, float fadeStep) const noexcept;
     void processChunk (float* left, float* right, int length, float fadeStep) noexcept;
-    void inputPass (const float* left, const float* right, int length, float fadeStep) noexcept;
+    void sendPass (const float* left, const float* right, int length) noexcept;
+    void inputPass (int length, float fadeStep) noexcept;
     void modulationPass (int length) noexcept;
     void networkPass (int length) noexcept;
     void mixPass (float* left, float* right, int length) noexcept;
