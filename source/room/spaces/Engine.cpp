@@ -180,6 +180,23 @@ void Engine::sendPass (const float* left, const float* right, int length) noexce
 
 void Engine::inputPass (int length, float fadeStep) noexcept
 {
+    // A control that does not glide gives its target sample after sample: while none glides the
+    // pass reads the targets, which no other sample of the chunk can change.
+    if (smoothed.anyGliding())
+        inputPassWith<true> (length, fadeStep);
+    else
+        inputPassWith<false> (length, fadeStep);
+}
+
+template<bool gliding> void Engine::inputPassWith (int length, float fadeStep) noexcept
+{
+    const auto next = [] (juce::SmoothedValue<float>& value)
+    {
+        if constexpr (gliding)
+            return value.getNextValue();
+        else
+            return value.getTargetValue();
+    };
     const float sr = (float) sampleRate;
     early.beginChunk();
     chunk.numDecayUpdates = 0;
@@ -204,22 +221,22 @@ void Engine::inputPass (int length, float fadeStep) noexcept
         chunk.fade[n] = spaceFade;
         const Spec& sp = *playing;
 
-        const float s = smoothed.size.getNextValue();
-        const float decaySeconds = smoothed.decay.getNextValue();
-        const float bass = smoothed.bass.getNextValue();
-        const float highs = smoothed.highs.getNextValue();
-        chunk.earlyGain[n] = smoothed.early.getNextValue() * sp.earlyLevel;
+        const float s = next (smoothed.size);
+        const float decaySeconds = next (smoothed.decay);
+        const float bass = next (smoothed.bass);
+        const float highs = next (smoothed.highs);
+        chunk.earlyGain[n] = next (smoothed.early) * sp.earlyLevel;
         bool setClock = false;
         int64_t clockAt = 0;
-        const float mod = smoothed.mod.getNextValue() * clockJump.next (setClock, clockAt);
+        const float mod = next (smoothed.mod) * clockJump.next (setClock, clockAt);
         if (setClock)
         {
             jassert (chunk.clockSetAt < 0); // one jump per transport start, and those come between blocks
             chunk.clockSetAt = n;
             chunk.clockSetTo = clockAt;
         }
-        chunk.mix[n] = smoothed.mix.getNextValue();
-        const float predelayMs = smoothed.predelay.getNextValue();
+        chunk.mix[n] = next (smoothed.mix);
+        const float predelayMs = next (smoothed.predelay);
         chunk.sizeFactor[n] = s;
         chunk.depthSamples[n] = mod * sp.modDepth * modDepthSeconds * sr;
 

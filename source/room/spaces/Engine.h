@@ -57,6 +57,12 @@ private:
     struct Smoothed
     {
         juce::SmoothedValue<float> size, decay, bass, highs, early, mod, mix, predelay;
+
+        bool anyGliding() const noexcept
+        {
+            return size.isSmoothing() || decay.isSmoothing() || bass.isSmoothing() || highs.isSmoothing()
+                || early.isSmoothing() || mod.isSmoothing() || mix.isSmoothing() || predelay.isSmoothing();
+        }
     };
 
     /** Per-sample values of one chunk, handed from pass to pass. */
@@ -95,6 +101,7 @@ private:
     void processChunk (float* left, float* right, int length, float fadeStep) noexcept;
     void sendPass (const float* left, const float* right, int length) noexcept;
     void inputPass (int length, float fadeStep) noexcept;
+    template<bool gliding> void inputPassWith (int length, float fadeStep) noexcept;
     void modulationPass (int length) noexcept;
     void networkPass (int length) noexcept;
     void mixPass (float* left, float* right, int length) noexcept;
