@@ -97,7 +97,7 @@ const juce::String RoomAudioProcessor::getProgramName (int)
 
 juce::AudioProcessorParameter* RoomAudioProcessor::getBypassParameter() const
 {
-    return parameters.getParameter (ids::bypass);
+    return bypassParameter;
 }
 
 juce::AudioProcessorEditor* RoomAudioProcessor::createEditor()

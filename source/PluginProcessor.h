@@ -85,6 +85,9 @@ private:
 
     room::Reverb reverb;
 
+    // Asked for by the VST3 wrapper with every block: found once, not looked up by name each time.
+    juce::AudioProcessorParameter* const bypassParameter { parameters.getParameter (ids::bypass) };
+
     /** A parameter's raw value as the reverb may use it: within the parameter's range, and its
         default when a host has handed over NaN or an infinity (a corrupt automation lane). */
     struct SafeValue

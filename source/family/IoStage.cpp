@@ -31,13 +31,16 @@ void mergeMax (std::atomic<float>& target, float value) noexcept
     }
 }
 
+/** Where a sample counts as sitting flat at full scale. */
+constexpr float fullScaleLevel = 0.9995f;
+
 /** The over rule: above full scale, or the third sample in a row sitting flat at full scale. */
 bool isOver (float magnitude, int& fullScaleRun) noexcept
 {
     if (magnitude > 1.0f)
         return true;
 
-    if (magnitude >= 0.9995f)
+    if (magnitude >= fullScaleLevel)
         return fullScaleRun++ >= 2;
 
     fullScaleRun = 0;
@@ -52,6 +55,31 @@ float measurable (float x, bool& overSeen) noexcept
         return x;
     overSeen = true;
     return 0.0f;
+}
+
+/** A stereo block's sample peaks and sums of squares in one pass, where no sample comes near
+    full scale (the usual case): the over rule then finds nothing and ends any run at full
+    scale, and each sum adds its squares in the same order as sample by sample. The two sums side
+    by side keep two chains of additions going at once. False, with nothing to use, where a
+    sample does come near, or is not a number. */
+bool gatherQuietPair (const float* left, const float* right, int numSamples, float peak[2], float sum[2]) noexcept
+{
+    bool below = true;
+    float peakL = 0.0f, peakR = 0.0f, sumL = 0.0f, sumR = 0.0f;
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const float a = std::abs (left[i]), b = std::abs (right[i]);
+        below = below & (a < fullScaleLevel) & (b < fullScaleLevel);
+        peakL = std::max (peakL, a);
+        peakR = std::max (peakR, b);
+        sumL += left[i] * left[i];
+        sumR += right[i] * right[i];
+    }
+    peak[0] = peakL;
+    peak[1] = peakR;
+    sum[0] = sumL;
+    sum[1] = sumR;
+    return below;
 }
 } // namespace
 
@@ -407,6 +435,11 @@ void IoStage::feedMeter (MeterTap& tap, const juce::AudioBuffer<float>& buffer) 
     const int measured = std::min (numChannels, 2);
     tap.channels.store (measured, std::memory_order_relaxed);
 
+    const bool truePeak = truePeakOn.load (std::memory_order_relaxed);
+    float quietPeak[2], quietSum[2];
+    const bool quiet = ! truePeak && measured == 2 && numSamples > 0
+        && gatherQuietPair (buffer.getReadPointer (0), buffer.getReadPointer (1), numSamples, quietPeak, quietSum);
+
     bool overSeen = false;
     for (int ch = 0; ch < measured; ++ch)
     {
@@ -415,7 +448,13 @@ void IoStage::feedMeter (MeterTap& tap, const juce::AudioBuffer<float>& buffer) 
         float blockPeak = 0.0f;
         float blockSum = 0.0f;
 
-        if (truePeakOn.load (std::memory_order_relaxed))
+        if (quiet)
+        {
+            blockPeak = quietPeak[ch];
+            blockSum = quietSum[ch];
+            run = 0;
+        }
+        else if (truePeak)
         {
             auto& interpolator = tap.truePeak[(size_t) ch];
             for (int i = 0; i < numSamples; ++i)

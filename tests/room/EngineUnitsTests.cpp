@@ -135,7 +135,7 @@ TEST (DiffuserChain, PassesAllEnergyAndClearsToSilence)
     for (int n = 0; n < 48000 * 4; ++n)
     {
         float x[2] { n == 0 ? 1.0f : 0.0f, n == 0 ? -0.5f : 0.0f };
-        diffusers.process (x, Diffusers::maxStages, 0.66f);
+        diffusers.process (&x[0], &x[1], 1, Diffusers::maxStages, 0.66f);
         total[0] += (double) x[0] * x[0];
         total[1] += (double) x[1] * x[1];
     }
@@ -143,12 +143,12 @@ TEST (DiffuserChain, PassesAllEnergyAndClearsToSilence)
     EXPECT_NEAR (total[1], 0.25, 1e-4);
 
     float impulse[2] { 1.0f, 1.0f };
-    diffusers.process (impulse, 4, 0.6f);
+    diffusers.process (&impulse[0], &impulse[1], 1, 4, 0.6f);
     diffusers.clear();
     for (int n = 0; n < 4000; ++n)
     {
         float x[2] {};
-        diffusers.process (x, 4, 0.6f);
+        diffusers.process (&x[0], &x[1], 1, 4, 0.6f);
         ASSERT_EQ (x[0], 0.0f);
         ASSERT_EQ (x[1], 0.0f);
     }

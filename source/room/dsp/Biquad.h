@@ -18,11 +18,17 @@ struct Biquad
 
     float process (float input, int channel) noexcept
     {
-        const auto x = (double) input;
-        const double y = b0 * x + z1[(std::size_t) channel];
-        z1[(std::size_t) channel] = b1 * x - a1 * y + z2[(std::size_t) channel];
-        z2[(std::size_t) channel] = b2 * x - a2 * y;
-        return (float) y;
+        return (float) step ((double) input, z1[(std::size_t) channel], z2[(std::size_t) channel]);
+    }
+
+    /** One step on x with the state s1, s2 that goes with it: x a double, or a vector of doubles
+        that each take the step as a double would. */
+    template<typename Value> Value step (Value x, Value& s1, Value& s2) const noexcept
+    {
+        const Value y = b0 * x + s1;
+        s1 = b1 * x - a1 * y + s2;
+        s2 = b2 * x - a2 * y;
+        return y;
     }
 
     void clear() noexcept

@@ -20,13 +20,9 @@ public:
     void prepare (double sampleRate);
     void reset() noexcept;
 
-    /** Every stage runs whatever its weight, so that a stage fading in starts from a settled filter. */
-    float processWeighted (float x, int channel, Weights weights) noexcept
-    {
-        float y = x + weights.lowCut * (stages[0].process (x, channel) - x);
-        y = y + weights.highCut * (stages[1].process (y, channel) - y);
-        return y + weights.dip * (stages[2].process (y, channel) - y);
-    }
+    /** A run of samples of both channels in place, each sample with its own weights. Every stage
+        runs whatever its weight, so that a stage fading in starts from a settled filter. */
+    void processWeighted (float* left, float* right, const Weights* weights, int numSamples) noexcept;
 
     /** Only the chosen stages run, switched at once. */
     float processSwitched (float x, int channel, EqStages chosen) noexcept

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <vector>
@@ -18,21 +19,29 @@ public:
     void prepare (double sampleRate);
     void clear() noexcept;
 
-    /** One stereo sample through the first `stages` allpasses of each side, each with coefficient
-        g. The two chains are independent: stepping them together lets their latencies overlap. */
-    void process (float x[2], int stages, float g) noexcept
+    /** A stretch of stereo samples, in place, through the first `stages` allpasses of each side,
+        each with coefficient g. The two chains are independent, and an allpass reads what it
+        wrote a whole length ago: a stretch no longer than its length passes through it in one
+        loop whose samples do not wait for each other, stage after stage. */
+    void process (float* left, float* right, int numSamples, int stages, float g) noexcept
     {
+        float* const io[2] { left, right };
         for (int j = 0; j < stages; ++j)
             for (int c = 0; c < 2; ++c)
             {
                 auto& chain = chains[(std::size_t) c];
-                float& slot = chain.memory[(std::size_t) j][(std::size_t) chain.position[(std::size_t) j]];
-                const float v = slot;
-                const float w = x[c] - g * v;
-                slot = w;
-                x[c] = v + g * w;
-                if (++chain.position[(std::size_t) j] >= chain.length[(std::size_t) j])
-                    chain.position[(std::size_t) j] = 0;
+                float* const memory = chain.memory[(std::size_t) j].data();
+                const int stageLength = chain.length[(std::size_t) j];
+                int& position = chain.position[(std::size_t) j];
+                for (int done = 0; done < numSamples;)
+                {
+                    const int run = std::min (numSamples - done, stageLength - position);
+                    allpass (memory + position, io[c] + done, run, g);
+                    done += run;
+                    position += run;
+                    if (position >= stageLength)
+                        position = 0;
+                }
             }
     }
 
@@ -43,6 +52,19 @@ public:
     int memoryLength() const noexcept { return (int) chains[0].memory[0].size(); }
 
 private:
+    /** One allpass over a run of samples that does not wrap: slots[i] held sample i's input of a
+        whole length ago. */
+    static void allpass (float* slots, float* x, int numSamples, float g) noexcept
+    {
+        for (int i = 0; i < numSamples; ++i)
+        {
+            const float v = slots[i];
+            const float w = x[i] - g * v;
+            slots[i] = w;
+            x[i] = v + g * w;
+        }
+    }
+
     struct Chain
     {
         std::array<std::vector<float>, maxStages> memory;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <utility>
 
 namespace room
@@ -128,22 +129,6 @@ void Engine::switchSpace() noexcept
     sampleCounter = 0;
 }
 
-void Engine::tailStep (const float in[2], float s, float mod, float& left, float& right) noexcept
-{
-    const Spec& sp = *playing;
-    const float sr = (float) sampleRate;
-
-    tailDelay.write (in[0], in[1]);
-    const float delay = std::clamp (sp.tailDelayMs * 0.001f * s * sr, 0.0f, tailDelay.maxDelay());
-    float diffused[2] { tailDelay.read (0, delay), tailDelay.read (1, delay) };
-    diffusion.process (diffused, sp.diffusers, sp.diffusion);
-    tailDelay.advance();
-
-    const float depthSamples = mod * sp.modDepth * modDepthSeconds * sr;
-    network.process (diffused, activeSpace, s, depthSamples, modulation.swings(), left, right);
-    modulation.advance();
-}
-
 int Engine::chunkLength (int wanted, float fadeStep) const noexcept
 {
     // A space switch may only fall on a chunk's first sample: the early pass plays one space per chunk.
@@ -162,8 +147,60 @@ int Engine::chunkLength (int wanted, float fadeStep) const noexcept
 
 void Engine::processChunk (float* left, float* right, int length, float fadeStep) noexcept
 {
+    // Pass after pass over the chunk: the network's loop is then short and holds nothing but its
+    // own chain, so the processor works on several of its samples at once.
+    sendPass (left, right, length);
+    inputPass (length, fadeStep);
+    diffusion.process (chunk.tailIn[0], chunk.tailIn[1], length, playing->diffusers, playing->diffusion);
+    modulationPass (length);
+    networkPass (length);
+
+    float* const earlyOut[2] { chunk.early[0], chunk.early[1] };
+    early.sumChunk (activeSpace, chunk.sizeFactor, length, earlyOut);
+
+    mixPass (left, right, length);
+}
+
+void Engine::sendPass (const float* left, const float* right, int length) noexcept
+{
+    for (int n = 0; n < length; ++n)
+    {
+        const float dryL = left[n];
+        const float dryR = right != nullptr ? right[n] : dryL;
+        chunk.dry[0][n] = chunk.send[0][n] = dryL;
+        chunk.dry[1][n] = chunk.send[1][n] = dryR;
+    }
+    if (! eqPost)
+    {
+        for (int n = 0; n < length; ++n)
+            chunk.eqWeights[n] = eqFades.next();
+        preEq.processWeighted (chunk.send[0], chunk.send[1], chunk.eqWeights, length);
+    }
+}
+
+void Engine::inputPass (int length, float fadeStep) noexcept
+{
+    // A control that does not glide gives its target sample after sample: while none glides the
+    // pass reads the targets, which no other sample of the chunk can change.
+    if (smoothed.anyGliding())
+        inputPassWith<true> (length, fadeStep);
+    else
+        inputPassWith<false> (length, fadeStep);
+}
+
+template<bool gliding> void Engine::inputPassWith (int length, float fadeStep) noexcept
+{
+    const auto next = [] (juce::SmoothedValue<float>& value)
+    {
+        if constexpr (gliding)
+            return value.getNextValue();
+        else
+            return value.getTargetValue();
+    };
     const float sr = (float) sampleRate;
     early.beginChunk();
+    chunk.numDecayUpdates = 0;
+    chunk.clockSetAt = -1;
 
     for (int n = 0; n < length; ++n)
     {
@@ -182,76 +219,106 @@ void Engine::processChunk (float* left, float* right, int length, float fadeStep
             spaceFade = std::min (1.0f, spaceFade + fadeStep);
         }
         chunk.fade[n] = spaceFade;
+        const Spec& sp = *playing;
 
-        const float s = smoothed.size.getNextValue();
-        const float decaySeconds = smoothed.decay.getNextValue();
-        const float bass = smoothed.bass.getNextValue();
-        const float highs = smoothed.highs.getNextValue();
-        chunk.earlyGain[n] = smoothed.early.getNextValue() * playing->earlyLevel;
+        const float s = next (smoothed.size);
+        const float decaySeconds = next (smoothed.decay);
+        const float bass = next (smoothed.bass);
+        const float highs = next (smoothed.highs);
+        chunk.earlyGain[n] = next (smoothed.early) * sp.earlyLevel;
         bool setClock = false;
         int64_t clockAt = 0;
-        const float mod = smoothed.mod.getNextValue() * clockJump.next (setClock, clockAt);
+        const float mod = next (smoothed.mod) * clockJump.next (setClock, clockAt);
         if (setClock)
-            modulation.setClock (clockAt);
-        chunk.mix[n] = smoothed.mix.getNextValue();
-        const float predelayMs = smoothed.predelay.getNextValue();
+        {
+            jassert (chunk.clockSetAt < 0); // one jump per transport start, and those come between blocks
+            chunk.clockSetAt = n;
+            chunk.clockSetTo = clockAt;
+        }
+        chunk.mix[n] = next (smoothed.mix);
+        const float predelayMs = next (smoothed.predelay);
         chunk.sizeFactor[n] = s;
+        chunk.depthSamples[n] = mod * sp.modDepth * modDepthSeconds * sr;
 
         if (sampleCounter == 0)
-            network.setDecay (activeSpace, s, decaySeconds, bass, highs);
+            chunk.decayUpdates[chunk.numDecayUpdates++] = { n, decaySeconds, bass, highs };
         sampleCounter = (sampleCounter + 1) % controlInterval;
 
-        const float dryL = left[n];
-        const float dryR = right != nullptr ? right[n] : dryL;
-        chunk.dry[0][n] = dryL;
-        chunk.dry[1][n] = dryR;
-        float xL = dryL, xR = dryR;
-
-        if (! eqPost)
-        {
-            const auto weights = eqFades.next();
-            xL = preEq.processWeighted (xL, 0, weights);
-            xR = preEq.processWeighted (xR, 1, weights);
-        }
-
-        predelay.write (xL, xR);
+        predelay.write (chunk.send[0][n], chunk.send[1][n]);
         const float delay = std::clamp (predelayMs * 0.001f * sr, 0.0f, predelay.maxDelay());
         const float p[2] { predelay.read (0, delay), predelay.read (1, delay) };
         predelay.advance();
 
         early.write (p);
-        tailStep (p, s, mod, chunk.tail[0][n], chunk.tail[1][n]);
-    }
 
-    float* const earlyOut[2] { chunk.early[0], chunk.early[1] };
-    early.sumChunk (activeSpace, chunk.sizeFactor, length, earlyOut);
+        // The tail's input, up to its diffusers.
+        tailDelay.write (p[0], p[1]);
+        const float tailDelaySamples = std::clamp (sp.tailDelayMs * 0.001f * s * sr, 0.0f, tailDelay.maxDelay());
+        chunk.tailIn[0][n] = tailDelay.read (0, tailDelaySamples);
+        chunk.tailIn[1][n] = tailDelay.read (1, tailDelaySamples);
+        tailDelay.advance();
+    }
+}
+
+void Engine::modulationPass (int length) noexcept
+{
+    // A pass of its own: the network reads each sample's swings long after they were written,
+    // never straight after the turn that wrote them.
+    for (int n = 0; n < length; ++n)
+    {
+        if (n == chunk.clockSetAt)
+            modulation.setClock (chunk.clockSetTo);
+        std::memcpy (chunk.swings[n], modulation.swings(), sizeof (chunk.swings[n]));
+        modulation.advance();
+    }
+}
+
+void Engine::networkPass (int length) noexcept
+{
+    int nextUpdate = 0;
+    for (int n = 0; n < length; ++n)
+    {
+        if (nextUpdate < chunk.numDecayUpdates && chunk.decayUpdates[nextUpdate].at == n)
+        {
+            const auto& u = chunk.decayUpdates[nextUpdate++];
+            network.setDecay (activeSpace, chunk.sizeFactor[n], u.decaySeconds, u.bass, u.highs);
+        }
+
+        const float in[2] { chunk.tailIn[0][n], chunk.tailIn[1][n] };
+        network.process (in, activeSpace, chunk.sizeFactor[n], chunk.depthSamples[n], chunk.swings[n], chunk.tail[0][n],
+            chunk.tail[1][n]);
+    }
+}
+
+void Engine::mixPass (float* left, float* right, int length) noexcept
+{
+    float (&wet)[2][maxChunk] = chunk.tail; // the tail is not needed once it is in the wet signal
+    for (int n = 0; n < length; ++n)
+        for (int c = 0; c < 2; ++c)
+        {
+            float w = chunk.tail[c][n] + chunk.earlyGain[n] * chunk.early[c][n];
+            lowCutState[c] += (w - lowCutState[c]) * lowCutCoef; // keeps the wet signal free of rumble
+            w -= lowCutState[c];
+            wet[c][n] = w * chunk.fade[n];
+        }
+
+    if (eqPost)
+    {
+        for (int n = 0; n < length; ++n)
+            chunk.eqWeights[n] = eqFades.next();
+        postEq.processWeighted (wet[0], wet[1], chunk.eqWeights, length);
+    }
 
     float peak = 0.0f;
     for (int n = 0; n < length; ++n)
     {
-        float w[2];
-        for (int c = 0; c < 2; ++c)
-        {
-            w[c] = chunk.tail[c][n] + chunk.earlyGain[n] * chunk.early[c][n];
-            lowCutState[c] += (w[c] - lowCutState[c]) * lowCutCoef; // keeps the wet signal free of rumble
-            w[c] -= lowCutState[c];
-            w[c] *= chunk.fade[n];
-        }
-
-        if (eqPost)
-        {
-            const auto weights = eqFades.next();
-            w[0] = postEq.processWeighted (w[0], 0, weights);
-            w[1] = postEq.processWeighted (w[1], 1, weights);
-        }
-
-        peak = std::max (
-            { peak, std::abs (chunk.dry[0][n]), std::abs (chunk.dry[1][n]), std::abs (w[0]), std::abs (w[1]) });
+        peak = std::max ({ peak, std::abs (chunk.dry[0][n]), std::abs (chunk.dry[1][n]), std::abs (wet[0][n]),
+            std::abs (wet[1][n]) });
 
         const auto& gains = mix.at (chunk.mix[n]);
-        left[n] = w[0] * gains.wet + chunk.dry[0][n] * gains.dry;
+        left[n] = wet[0][n] * gains.wet + chunk.dry[0][n] * gains.dry;
         if (right != nullptr)
-            right[n] = w[1] * gains.wet + chunk.dry[1][n] * gains.dry;
+            right[n] = wet[1][n] * gains.wet + chunk.dry[1][n] * gains.dry;
     }
     silence.add (peak, length);
 }

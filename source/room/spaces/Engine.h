@@ -19,8 +19,9 @@ namespace room
     the equal-power mix.
 
     All memory is allocated in prepare(); process() never allocates or locks. It works in chunks
-    of up to maxChunk samples: the feedback paths run sample by sample, while the early
-    reflections, which feed nothing back, are summed a tap at a time over the whole chunk. */
+    of up to maxChunk samples, in passes over the chunk: only the feedback network runs sample by
+    sample; what feeds it (the send EQ, the delays, the diffusers) and what feeds nothing back
+    (the early reflections, summed a tap at a time) each run over the whole chunk. */
 class Engine
 {
 public:
@@ -56,18 +57,41 @@ private:
     struct Smoothed
     {
         juce::SmoothedValue<float> size, decay, bass, highs, early, mod, mix, predelay;
+
+        bool anyGliding() const noexcept
+        {
+            return size.isSmoothing() || decay.isSmoothing() || bass.isSmoothing() || highs.isSmoothing()
+                || early.isSmoothing() || mod.isSmoothing() || mix.isSmoothing() || predelay.isSmoothing();
+        }
     };
 
-    /** Per-sample values of one chunk, handed from the feedback pass to the early and mix passes. */
+    /** Per-sample values of one chunk, handed from pass to pass. */
     struct Chunk
     {
         alignas (16) float dry[2][maxChunk];
+        alignas (16) float send[2][maxChunk]; // through the send EQ where it comes first
+        alignas (16) float tailIn[2][maxChunk]; // through the tail's delay, then the diffusers
         alignas (16) float tail[2][maxChunk];
         alignas (16) float early[2][maxChunk];
         alignas (16) float sizeFactor[maxChunk];
+        float depthSamples[maxChunk]; // the modulation's full swing
+        SendEq::Weights eqWeights[maxChunk];
+        alignas (32) float swings[maxChunk][Modulation::numLines];
         float earlyGain[maxChunk];
         float fade[maxChunk];
         float mix[maxChunk];
+
+        // The control-rate updates and the modulation clock's setting, where they fell in the
+        // chunk: the network pass plays them at the same samples.
+        struct DecayUpdate
+        {
+            int at;
+            float decaySeconds, bass, highs;
+        };
+        DecayUpdate decayUpdates[maxChunk];
+        int numDecayUpdates = 0;
+        int clockSetAt = -1;
+        int64_t clockSetTo = 0;
     };
 
     void setTargets (const Controls& controls) noexcept;
@@ -75,7 +99,12 @@ private:
     void switchSpace() noexcept;
     int chunkLength (int wanted, float fadeStep) const noexcept;
     void processChunk (float* left, float* right, int length, float fadeStep) noexcept;
-    void tailStep (const float in[2], float s, float mod, float& left, float& right) noexcept;
+    void sendPass (const float* left, const float* right, int length) noexcept;
+    void inputPass (int length, float fadeStep) noexcept;
+    template<bool gliding> void inputPassWith (int length, float fadeStep) noexcept;
+    void modulationPass (int length) noexcept;
+    void networkPass (int length) noexcept;
+    void mixPass (float* left, float* right, int length) noexcept;
 
     double sampleRate = 0;
     int activeSpace = 0;

@@ -5,6 +5,7 @@
 #include "room/tables/Voicing.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 namespace room
@@ -85,6 +86,7 @@ void FeedbackNetwork::prepare (double sr)
 
     bassCoef = onePoleCoefficient (bassSplitHz, sr);
     splitSpace = -1; // the lengths change with the rate
+    decaySet = false;
     clear();
 }
 
@@ -100,6 +102,14 @@ void FeedbackNetwork::clear() noexcept
 
 void FeedbackNetwork::setDecay (int space, float s, float decaySeconds, float bass, float highs) noexcept
 {
+    const std::array inputs { (std::uint32_t) space, std::bit_cast<std::uint32_t> (s),
+        std::bit_cast<std::uint32_t> (decaySeconds), std::bit_cast<std::uint32_t> (bass),
+        std::bit_cast<std::uint32_t> (highs) };
+    if (decaySet && inputs == decayInputs)
+        return;
+    decaySet = true;
+    decayInputs = inputs;
+
     const float middleSeconds = voicing::decayStretch * decaySeconds;
     const float lowSeconds = middleSeconds * voicing::lowDecayRatio (bass);
     const float sr = (float) sampleRate;

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 namespace room
@@ -99,6 +100,11 @@ private:
     alignas (32) int allpassStart[numLines] {};
     alignas (32) int allpassLengths[numLines] {};
     alignas (32) int allpassPosition[numLines] {};
+
+    // The inputs the gains below were last set for, bit for bit: the gains depend on nothing else,
+    // so while the controls hold still the control-rate update has nothing to do.
+    std::array<std::uint32_t, 5> decayInputs {};
+    bool decaySet = false;
 
     float bassCoef = 0; // the 500 Hz split of the two decay bands
     float highCoef = 0;
