@@ -22,6 +22,10 @@ namespace room
     into the response, so the transforms and multiply-adds for a block of N inputs can be spread
     over the N samples during which the next block fills: no block carries a whole level's work.
 
+    A room of several channels plays one path per response (Route); the paths that read one input
+    share its transforms, and the paths into one output add up in one spectrum, so a true-stereo
+    room costs twice the multiply-adds and head taps of a mono one, and no more transforms.
+
     The input's spectra do not depend on the response, so a new response (a reshaped room) plays
     what is already ringing through itself: each level crossfades from what it plays to the newest
     over its next output block, the head over 64 samples. A newer response can arrive while older
