@@ -74,6 +74,19 @@ protected:
     static juce::File file (const juce::String& name) { return folder->getFile().getChildFile (name); }
     static juce::String path (const juce::String& name) { return file (name).getFullPathName(); }
 
+    /** What the host wrote, every channel; nothing when no reader takes it. */
+    static juce::AudioBuffer<float> readBack (const juce::String& name)
+    {
+        juce::AudioFormatManager formats;
+        formats.registerBasicFormats();
+        std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file (name)));
+        if (reader == nullptr)
+            return {};
+        juce::AudioBuffer<float> audio ((int) reader->numChannels, (int) reader->lengthInSamples);
+        reader->read (&audio, 0, audio.getNumSamples(), 0, true, true);
+        return audio;
+    }
+
     static inline std::unique_ptr<juce::TemporaryFile> folder;
 };
 
@@ -233,12 +246,8 @@ TEST_F (CommandLine, ARoomRenderIsTheSameEveryTimeAndEachClickRingsUntilTheNext)
     }
     EXPECT_TRUE (file ("clicks-1.wav").hasIdenticalContentTo (file ("clicks-2.wav")));
 
-    juce::AudioFormatManager formats;
-    formats.registerBasicFormats();
-    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file ("clicks-1.wav")));
-    ASSERT_NE (reader, nullptr);
-    juce::AudioBuffer<float> wet ((int) reader->numChannels, (int) reader->lengthInSamples);
-    reader->read (&wet, 0, wet.getNumSamples(), 0, true, true);
+    const auto wet = readBack ("clicks-1.wav");
+    ASSERT_GT (wet.getNumSamples(), 0);
     const auto levelDb = [&] (double from, double to)
     {
         return juce::Decibels::gainToDecibels (
@@ -272,12 +281,7 @@ TEST_F (CommandLine, AStereoRoomPlaysWideAndTheHostSaysHowItReadIt)
     ASSERT_EQ (run.exitCode, 0) << run.output;
     EXPECT_TRUE (run.output.contains ("room wide.wav: stereo: left to left, right to right\n")) << run.output;
 
-    juce::AudioFormatManager formats;
-    formats.registerBasicFormats();
-    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file ("wide-out.wav")));
-    ASSERT_NE (reader, nullptr);
-    juce::AudioBuffer<float> wet ((int) reader->numChannels, (int) reader->lengthInSamples);
-    reader->read (&wet, 0, wet.getNumSamples(), 0, true, true);
+    auto wet = readBack ("wide-out.wav");
     ASSERT_EQ (wet.getNumChannels(), 2);
     const juce::AudioBuffer<float> left (wet.getArrayOfWritePointers(), 1, wet.getNumSamples()),
         right (wet.getArrayOfWritePointers() + 1, 1, wet.getNumSamples());
