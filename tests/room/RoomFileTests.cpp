@@ -190,6 +190,12 @@ TEST_F (RoomFiles, ARoomOfSeveralChannelsAbove192kHzIsKeptAt192kHz)
         for (size_t k = 0; k < room->responses.size(); ++k)
             EXPECT_NEAR (room->responses[k][9600], 0.1f * (float) (k + 1), 1e-3f) << "channel " << k;
     }
+
+    // Found by fuzzing: a room that would keep fewer than 64 samples at 192 kHz keeps its rate.
+    const auto tiny = room::readRoomFile (write ("tiny.aiff", aiff, 384000.0, 2, 100));
+    ASSERT_TRUE (tiny.has_value());
+    EXPECT_EQ (tiny->sampleRate, 384000.0);
+    EXPECT_EQ (tiny->length(), 100u);
 }
 
 TEST_F (RoomFiles, NonFiniteSamplesReadAsSilence)

@@ -240,7 +240,8 @@ std::optional<LoadedRoom> readRoomFile (const juce::File& file)
         // the rate is bounded as well as the duration.
         const double rate = reader->sampleRate;
         const auto available = (long long) reader->lengthInSamples;
-        if (! (rate >= roomMinimumRate && rate <= roomMaximumRate) || available < 64 || reader->numChannels < 1)
+        if (! (rate >= roomMinimumRate && rate <= roomMaximumRate) || available < roomMinimumLength
+            || reader->numChannels < 1)
             return std::nullopt;
 
         const auto length = (int) std::min<long long> (available, (long long) (rate * roomMaximumSeconds));
@@ -279,7 +280,8 @@ std::optional<LoadedRoom> readRoomFile (const juce::File& file)
         }
 
         room.sampleRate = rate;
-        if (room.responses.size() > 1 && rate > roomMaximumChannelsRate)
+        if (room.responses.size() > 1 && rate > roomMaximumChannelsRate
+            && (double) room.length() * roomMaximumChannelsRate / rate >= roomMinimumLength)
         {
             keepAt (room, roomMaximumChannelsRate);
             room.reading << ", resampled from " << juce::String (rate / 1000.0, 1) << " kHz to "

@@ -44,10 +44,11 @@ std::vector<float> foldedToOne (const Responses& responses);
 inline constexpr double roomMinimumRate = 8000.0;
 inline constexpr double roomMaximumRate = 768000.0;
 inline constexpr double roomMaximumSeconds = 10.0;
+inline constexpr int roomMinimumLength = 64; // samples
 
 /** A room of two or four channels above this rate is resampled to it when read: a project
     carries the room, and four channels at 768 kHz would make it 100 MB of text. Nothing above 96 kHz
-    that a room holds is lost. */
+    that a room holds is lost. A room too short to keep roomMinimumLength samples so keeps its rate. */
 inline constexpr double roomMaximumChannelsRate = 192000.0;
 
 /** Reads a WAV, AIFF or FLAC room: at most its first ten seconds, the last 5 % faded out when
