@@ -205,10 +205,9 @@ RoomAudioProcessorEditor::RoomAudioProcessorEditor (RoomAudioProcessor& owner)
 
     loadButton.setTooltip (
         "Choose a room: an impulse response as a sound file (WAV, AIFF or FLAC). Mono plays on both sides, stereo "
-        "plays "
-        "left to left and right to right, four channels play as true stereo in the order left to left, left to right, "
-        "right to left, right to right. Rooms saved from QX Lantern are in the QX Rooms folder in Music. The room is "
-        "kept with the project.");
+        "plays left to left and right to right, four channels play as true stereo in the order left to left, left to "
+        "right, right to left, right to right. Rooms saved from QX Lantern are in the QX Rooms folder in Music. The "
+        "room is kept with the project.");
     loadButton.onClick = [this] { chooseRoom(); };
     addChildComponent (loadButton);
 

@@ -2,6 +2,7 @@
 
 #include "PluginEditor.h"
 #include "family/ScalingEditor.h"
+#include "room/files/RoomFile.h"
 #include "room/files/RoomShape.h"
 #include "room/files/RoomText.h"
 #include "room/tables/Spec.h"
@@ -254,7 +255,9 @@ std::shared_ptr<const RoomAudioProcessor::LoadedRoom> RoomAudioProcessor::loaded
 
 void RoomAudioProcessor::setRoom (std::vector<float> samples, double sampleRate, const juce::String& name)
 {
-    setRoom (room::Responses { std::move (samples) }, sampleRate, name);
+    room::Responses responses;
+    responses.push_back (std::move (samples));
+    setRoom (std::move (responses), sampleRate, name);
 }
 
 void RoomAudioProcessor::setRoom (room::Responses responses, double sampleRate, const juce::String& name)
@@ -318,17 +321,44 @@ std::unique_ptr<juce::XmlElement> readStateXml (const void* data, int sizeInByte
 
 void RoomAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
-    auto state = parameters.copyState();
-    for (const auto* key : room::roomDataKeys)
-        state.removeProperty (key, nullptr); // never kept live; keeps a stale one out
-    state.setProperty ("layout", stateLayout, nullptr);
+    const auto write = [this, &destData] (bool everyChannel)
+    {
+        auto state = parameters.copyState();
+        for (const auto* key : room::roomDataKeys)
+            state.removeProperty (key, nullptr); // never kept live; keeps a stale one out
+        state.setProperty ("layout", stateLayout, nullptr);
 
-    auto xml = state.createXml();
-    if (xml == nullptr)
-        return;
-    if (const auto current = loadedRoom())
-        room::writeStoredRoom (*xml, { current->responses, current->sampleRate, current->name });
-    copyXmlToBinary (*xml, destData);
+        auto xml = state.createXml();
+        if (xml == nullptr)
+            return;
+        if (const auto current = loadedRoom())
+        {
+            room::StoredRoom stored { {}, current->sampleRate, current->name };
+            if (everyChannel)
+                stored.responses = current->responses;
+            else
+                stored.responses.push_back (room::foldedToOne (current->responses));
+            room::writeStoredRoom (*xml, stored);
+        }
+        copyXmlToBinary (*xml, destData);
+    };
+
+    // A large room of four channels is tens of megabytes of text. Out of memory, the project keeps
+    // the room folded to one, as versions of one channel keep it; failing that, what it had.
+    try
+    {
+        write (true);
+    }
+    catch (const std::bad_alloc&)
+    {
+        try
+        {
+            write (false);
+        }
+        catch (const std::bad_alloc&)
+        {
+        }
+    }
 }
 
 void RoomAudioProcessor::setStateInformation (const void* data, int sizeInBytes)

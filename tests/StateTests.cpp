@@ -188,7 +188,9 @@ INSTANTIATE_TEST_SUITE_P (Edited, ChannelsThatDoNotFit,
         ChannelsEdit { "UndecodableChannels", "roomChannels", "not base64" },
         ChannelsEdit { "ThreeChannels", "roomChannelCount", "3" },
         ChannelsEdit { "ShortOfTheirCount", "roomChannels", "8.++W..B.P..." },
-        ChannelsEdit { "ForeignHash", "roomChannelsOf", "0" }),
+        ChannelsEdit { "ForeignHash", "roomChannelsOf", "0" },
+        ChannelsEdit { "AnotherRoomsName", "roomName", "Mirror" },
+        ChannelsEdit { "CountBeyondAnyInteger", "roomChannelCount", "99999999999999999999" }),
     test::RowName());
 
 struct SpaceIndex

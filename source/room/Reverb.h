@@ -23,7 +23,11 @@ struct InstalledRoom
     double sampleRate = 48000;
     juce::String name;
 
-    size_t length() const noexcept { return responses.front().size(); }
+    size_t length() const noexcept
+    {
+        jassert (! responses.empty()); // only a room with samples is installed
+        return responses.front().size();
+    }
     int numChannels() const noexcept { return (int) responses.size(); }
     double seconds() const { return sampleRate > 0.0 ? (double) length() / sampleRate : 0.0; }
 };

@@ -146,11 +146,11 @@ TEST (Convolver, AMonoBlockPlaysTheRoomOnItsOneChannel)
 namespace
 {
 /** The room a convolver playing a three-second room of one, two or four channels is handed while
-    it rings. */
+    it rings, of as many channels or of another layout. */
 struct NextRoom : test::Row
 {
     bool shorter;
-    int channels;
+    int channels, nextChannels;
 };
 
 class ARoomReshapedWhileItRings : public testing::TestWithParam<NextRoom>
@@ -171,7 +171,7 @@ TEST_P (ARoomReshapedWhileItRings, PlaysWhatWasHeardThroughTheNewRoom)
     // The input's history does not depend on the room: once the crossfade is over, the output is
     // exactly what the new room would have made of everything played, also before it arrived.
     const auto room = decayingRoom (3.0, GetParam().channels);
-    auto next = room;
+    auto next = decayingRoom (3.0, GetParam().nextChannels);
     if (GetParam().shorter)
     {
         next.setSize (next.getNumChannels(), (int) (2.0 * sessionRate), true);
@@ -227,8 +227,9 @@ TEST_P (ARoomReshapedWhileItRings, PlaysWhatWasHeardThroughTheNewRoom)
 }
 
 INSTANTIATE_TEST_SUITE_P (SameOrShorter, ARoomReshapedWhileItRings,
-    testing::Values (NextRoom { "TheSameRoom", false, 1 }, NextRoom { "AShorterRoom", true, 1 },
-        NextRoom { "AShorterStereoRoom", true, 2 }, NextRoom { "AShorterTrueStereoRoom", true, 4 }),
+    testing::Values (NextRoom { "TheSameRoom", false, 1, 1 }, NextRoom { "AShorterRoom", true, 1, 1 },
+        NextRoom { "AShorterStereoRoom", true, 2, 2 }, NextRoom { "AShorterTrueStereoRoom", true, 4, 4 },
+        NextRoom { "MonoToTrueStereo", true, 1, 4 }, NextRoom { "TrueStereoToStereo", true, 4, 2 }),
     test::RowName());
 
 TEST (Convolver, ANewerRoomDuringACrossfadeIsTakenAtTheNextBlock)

@@ -66,12 +66,11 @@ struct Convolver::Response
 
 namespace
 {
-/** JUCE's convolution resamples a response with its ResamplingAudioSource (resampled()) and
-    scales it to an energy of 1/64: so do we, so that a room sounds as loud as it always has. */
-/** One gain for every channel, so that the room keeps its balance: the energy per output fed is
-    1/64 (a mono room feeds both outputs alike, so it counts once). A stereo room of two equal
-    channels thus plays as the one channel does, and a true-stereo room without cross paths as
-    the stereo room of its straight paths. */
+/** JUCE's convolution scales a response to an energy of 1/64, and so do we, so that a room sounds
+    as loud as it always has: the energy per output fed, one gain for every channel so that the
+    room keeps its balance (a mono room feeds both outputs alike, so it counts once). A stereo room
+    of two equal channels thus plays as the one channel does, and a true-stereo room without cross
+    paths as the stereo room of its straight paths. */
 void normalise (juce::AudioBuffer<float>& response)
 {
     float energy = 0.0f;
@@ -156,6 +155,7 @@ void multiplyAdd (float* __restrict accRe, float* __restrict accIm, const float*
 int Convolver::routesOf (int roomChannels, int busChannels, Routes& routes) noexcept
 {
     // Output by output, so that the paths into one output add up in one sum.
+    jassert (busChannels >= 1 && busChannels <= 2);
     int count = 0;
     for (int out = 0; out < busChannels; ++out)
     {

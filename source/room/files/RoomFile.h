@@ -56,7 +56,7 @@ inline constexpr double roomMaximumChannelsRate = 192000.0;
     true-stereo room, unless a WAV file names its four channels as speakers (quadraphonic, say) or
     as B-format; those, three channels and more than four are folded to one, their first two
     averaged. Rooms of two or four channels above 192 kHz are resampled to 192 kHz. Nothing for a
-    file that cannot be
-    read, has fewer than 64 samples, or a rate outside 8 kHz..768 kHz. Never throws. */
+    file that cannot be read, has fewer than 64 samples, or a rate outside 8 kHz..768 kHz. Never
+    throws. */
 std::optional<LoadedRoom> readRoomFile (const juce::File& file);
 } // namespace room

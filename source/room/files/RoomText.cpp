@@ -46,12 +46,18 @@ std::optional<std::vector<float>> decodeRoomText (const juce::String& text)
 
 namespace
 {
-/** FNV-1a over the text's bytes, in hexadecimal: stable wherever the project is opened. */
-juce::String hashOf (const juce::String& text)
+/** FNV-1a over the room's name and its one-channel text, in hexadecimal: stable wherever the
+    project is opened. A reader of one channel that stores another room writes both anew; the name
+    also tells apart rooms whose folds are alike (a stereo room and its mirror image). */
+juce::String hashOf (const juce::String& name, const juce::String& roomData)
 {
     uint64_t hash = 14695981039346656037ULL;
-    for (const auto* c = text.toRawUTF8(); *c != 0; ++c)
-        hash = (hash ^ (uint8_t) *c) * 1099511628211ULL;
+    for (const auto& text : { name, roomData })
+    {
+        for (const auto* c = text.toRawUTF8(); *c != 0; ++c)
+            hash = (hash ^ (uint8_t) *c) * 1099511628211ULL;
+        hash = (hash ^ 0xffu) * 1099511628211ULL; // a byte no UTF-8 text holds ends each part
+    }
     return juce::String::toHexString ((juce::int64) hash);
 }
 
@@ -59,8 +65,8 @@ juce::String hashOf (const juce::String& text)
     reader, which normalises what it reads, stores back the very text it read. */
 std::vector<float> foldForOneChannel (const Responses& responses)
 {
-    auto fold = foldedToOne (responses);
-    Responses one { std::move (fold) };
+    Responses one;
+    one.push_back (foldedToOne (responses));
     normaliseRoom (one);
     return std::move (one.front());
 }
@@ -82,7 +88,7 @@ void writeStoredRoom (juce::XmlElement& state, const StoredRoom& room)
         all.insert (all.end(), response.begin(), response.end());
     state.setAttribute (roomKeys::channels, encodeRoomText (all));
     state.setAttribute (roomKeys::channelCount, (int) room.responses.size());
-    state.setAttribute (roomKeys::channelsBelongTo, hashOf (roomData));
+    state.setAttribute (roomKeys::channelsBelongTo, hashOf (room.name, roomData));
 }
 
 std::optional<StoredRoom> readStoredRoom (const juce::XmlElement& state)
@@ -98,9 +104,11 @@ std::optional<StoredRoom> readStoredRoom (const juce::XmlElement& state)
             : juce::var());
     room.name = state.getStringAttribute (roomKeys::name);
 
-    const auto count = (size_t) state.getIntAttribute (roomKeys::channelCount);
+    // Read as text: JUCE's integer parsing overflows on a long run of digits.
+    const auto countText = state.getStringAttribute (roomKeys::channelCount);
+    const size_t count = countText == "2" ? 2 : countText == "4" ? 4 : 0;
     const auto length = fold->size();
-    if ((count == 2 || count == 4) && state.getStringAttribute (roomKeys::channelsBelongTo) == hashOf (roomData))
+    if (count != 0 && state.getStringAttribute (roomKeys::channelsBelongTo) == hashOf (room.name, roomData))
     {
         if (const auto all = decodeRoomText (state.getStringAttribute (roomKeys::channels));
             all && all->size() == count * length)
