@@ -2,7 +2,6 @@
 
 #include "PluginEditor.h"
 #include "family/ScalingEditor.h"
-#include "room/files/RoomFile.h"
 #include "room/files/RoomShape.h"
 #include "room/files/RoomText.h"
 #include "room/tables/Spec.h"
@@ -332,14 +331,7 @@ void RoomAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
         if (xml == nullptr)
             return;
         if (const auto current = loadedRoom())
-        {
-            room::StoredRoom stored { {}, current->sampleRate, current->name };
-            if (everyChannel)
-                stored.responses = current->responses;
-            else
-                stored.responses.push_back (room::foldedToOne (current->responses));
-            room::writeStoredRoom (*xml, stored);
-        }
+            room::writeStoredRoom (*xml, current->responses, current->sampleRate, current->name, everyChannel);
         copyXmlToBinary (*xml, destData);
     };
 

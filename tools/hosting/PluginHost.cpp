@@ -306,7 +306,7 @@ bool loadRoom (
     const bool edited = editPluginState (plugin,
         [&room] (juce::XmlElement& xml)
         {
-            room::writeStoredRoom (xml, { room->responses, room->sampleRate, room->name });
+            room::writeStoredRoom (xml, room->responses, room->sampleRate, room->name);
 
             const auto param = [&xml] (const char* id)
             {

@@ -6,15 +6,21 @@
 
 namespace room
 {
-juce::String encodeRoomText (const std::vector<float>& samples)
+juce::String encodeRoomText (std::span<const std::vector<float>> channels)
 {
-    juce::MemoryBlock block (samples.size() * 2);
+    size_t total = 0;
+    for (const auto& samples : channels)
+        total += samples.size();
+    juce::MemoryBlock block (total * 2);
     auto* bytes = static_cast<uint8_t*> (block.getData());
-    for (size_t i = 0; i < samples.size(); ++i)
+    for (const auto& samples : channels)
     {
-        const auto word = (uint16_t) (int16_t) std::lrint (samples[i] * 32767.0f);
-        bytes[2 * i] = (uint8_t) (word & 0xff);
-        bytes[2 * i + 1] = (uint8_t) (word >> 8);
+        for (const float x : samples)
+        {
+            const auto word = (uint16_t) (int16_t) std::lrint (x * 32767.0f);
+            *bytes++ = (uint8_t) (word & 0xff);
+            *bytes++ = (uint8_t) (word >> 8);
+        }
     }
     return block.toBase64Encoding();
 }
@@ -72,23 +78,21 @@ std::vector<float> foldForOneChannel (const Responses& responses)
 }
 } // namespace
 
-void writeStoredRoom (juce::XmlElement& state, const StoredRoom& room)
+void writeStoredRoom (
+    juce::XmlElement& state, const Responses& responses, double sampleRate, const juce::String& name, bool everyChannel)
 {
-    const bool oneChannel = room.responses.size() == 1;
-    const auto roomData = encodeRoomText (oneChannel ? room.responses.front() : foldForOneChannel (room.responses));
+    const bool oneChannel = responses.size() == 1;
+    const auto fold = oneChannel ? std::vector<float> {} : foldForOneChannel (responses);
+    const auto roomData = encodeRoomText (oneChannel ? std::span (responses) : std::span (&fold, 1));
     state.setAttribute (roomKeys::samples, roomData);
-    state.setAttribute (roomKeys::sampleRate, room.sampleRate);
-    state.setAttribute (roomKeys::name, room.name);
-    if (oneChannel)
+    state.setAttribute (roomKeys::sampleRate, sampleRate);
+    state.setAttribute (roomKeys::name, name);
+    if (oneChannel || ! everyChannel)
         return;
 
-    std::vector<float> all;
-    all.reserve (room.responses.size() * room.responses.front().size());
-    for (const auto& response : room.responses)
-        all.insert (all.end(), response.begin(), response.end());
-    state.setAttribute (roomKeys::channels, encodeRoomText (all));
-    state.setAttribute (roomKeys::channelCount, (int) room.responses.size());
-    state.setAttribute (roomKeys::channelsBelongTo, hashOf (room.name, roomData));
+    state.setAttribute (roomKeys::channels, encodeRoomText (responses));
+    state.setAttribute (roomKeys::channelCount, (int) responses.size());
+    state.setAttribute (roomKeys::channelsBelongTo, hashOf (name, roomData));
 }
 
 std::optional<StoredRoom> readStoredRoom (const juce::XmlElement& state)

@@ -5,6 +5,7 @@
 #include <juce_core/juce_core.h>
 
 #include <optional>
+#include <span>
 #include <vector>
 
 /** How a room travels inside a project: 16-bit little-endian samples in JUCE's base-64 text. */
@@ -27,8 +28,9 @@ inline constexpr const char* channelCount = "roomChannelCount";
 inline constexpr const char* channelsBelongTo = "roomChannelsOf";
 } // namespace roomKeys
 
-/** Samples in -1..1 as x * 32767 rounded half to even, two bytes each, as MemoryBlock base-64 text. */
-juce::String encodeRoomText (const std::vector<float>& samples);
+/** Channels of samples in -1..1, one after another, as x * 32767 rounded half to even, two bytes
+    each, in MemoryBlock base-64 text. */
+juce::String encodeRoomText (std::span<const std::vector<float>> channels);
 
 /** The samples back (word / 32767), or nothing when the text does not decode to at least 4 bytes.
     A trailing odd byte is ignored. */
@@ -45,8 +47,10 @@ struct StoredRoom
     juce::String name;
 };
 
-/** Sets the attributes that carry a normalised room on a state's root. */
-void writeStoredRoom (juce::XmlElement& state, const StoredRoom& room);
+/** Sets the attributes that carry a normalised room on a state's root. everyChannel false writes
+    a room of several channels as readers of one channel read it, folded, and nothing more. */
+void writeStoredRoom (juce::XmlElement& state, const Responses& responses, double sampleRate, const juce::String& name,
+    bool everyChannel = true);
 
 /** The room a state's root carries, or nothing when its "roomData" is absent or does not decode.
     Channels that do not decode, do not fit, or belong to another "roomData" are left out: the
