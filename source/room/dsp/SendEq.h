@@ -53,6 +53,13 @@ public:
         return { low, high, d };
     }
 
+    /** The weights of the next numSamples samples, one per sample. */
+    void fill (SendEq::Weights* weights, int numSamples) noexcept
+    {
+        for (int n = 0; n < numSamples; ++n)
+            weights[n] = next();
+    }
+
 private:
     juce::SmoothedValue<float> lowCut, highCut, dip;
 };

@@ -172,8 +172,7 @@ void Engine::sendPass (const float* left, const float* right, int length) noexce
     }
     if (! eqPost)
     {
-        for (int n = 0; n < length; ++n)
-            chunk.eqWeights[n] = eqFades.next();
+        eqFades.fill (chunk.eqWeights, length);
         preEq.processWeighted (chunk.send[0], chunk.send[1], chunk.eqWeights, length);
     }
 }
@@ -304,8 +303,7 @@ void Engine::mixPass (float* left, float* right, int length) noexcept
 
     if (eqPost)
     {
-        for (int n = 0; n < length; ++n)
-            chunk.eqWeights[n] = eqFades.next();
+        eqFades.fill (chunk.eqWeights, length);
         postEq.processWeighted (wet[0], wet[1], chunk.eqWeights, length);
     }
 
