@@ -9,7 +9,6 @@
 namespace
 {
 constexpr int parameterVersion = 1;
-constexpr int stateLayout = 2; // five spaces; states without it come from before "Room file" moved to index 4
 
 std::unique_ptr<juce::RangedAudioParameter> makeParameter (const room::Parameter& p)
 {
@@ -39,6 +38,7 @@ RoomAudioProcessor::RoomAudioProcessor()
 {
     stage.bindParameters (parameters.getRawParameterValue (ids::inGain), parameters.getRawParameterValue (ids::outGain),
         parameters.getRawParameterValue (ids::gainMatch), parameters.getRawParameterValue (ids::bypass));
+    otherSlot = captureSlot();
 
     startTimer (100);
 }
@@ -325,13 +325,14 @@ void RoomAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
         auto state = parameters.copyState();
         for (const auto* key : room::roomDataKeys)
             state.removeProperty (key, nullptr); // never kept live; keeps a stale one out
-        state.setProperty ("layout", stateLayout, nullptr);
+        state.setProperty (room::presetKeys::layout, room::stateLayout, nullptr);
 
         auto xml = state.createXml();
         if (xml == nullptr)
             return;
         if (const auto current = loadedRoom())
             room::writeStoredRoom (*xml, current->responses, current->sampleRate, current->name, everyChannel);
+        writeSessionState (*xml);
         copyXmlToBinary (*xml, destData);
     };
 
@@ -361,6 +362,15 @@ void RoomAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
         if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase ("STATE"))
             return;
 
+        // A preset from a host's browser changes only what a preset changes.
+        if (xml->hasAttribute (room::presetKeys::name))
+        {
+            xml->setTagName ("STATE");
+            if (const auto preset = room::presetFromXml (*xml))
+                applyPreset (*preset);
+            return;
+        }
+
         auto state = juce::ValueTree::fromXml (*xml);
         if (! state.isValid())
             return;
@@ -369,20 +379,15 @@ void RoomAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
         for (const auto* key : room::roomDataKeys)
             state.removeProperty (key, nullptr);
 
-        // Before "layout" existed the spaces had other indexes: 3 and 4 were both plates, 5 the room file.
-        if (! state.hasProperty ("layout"))
-        {
-            for (auto child : state)
-            {
-                if (child.getProperty ("id").toString() != ids::space)
-                    continue;
+        removeSessionState (state);
 
-                auto index = juce::roundToInt (static_cast<float> (child.getProperty ("value")));
-                if (index == 4 || index == 5)
-                    --index;
-                child.setProperty ("value", index, nullptr);
-            }
-        }
+        const bool hasLayout = state.hasProperty (room::presetKeys::layout);
+        for (auto child : state)
+            if (child.getProperty ("id").toString() == ids::space)
+                child.setProperty ("value",
+                    room::spaceIndexOfLayout (
+                        juce::roundToInt (static_cast<float> (child.getProperty ("value"))), hasLayout),
+                    nullptr);
 
         for (const char* removed : { "tension", "excite" })
             for (int i = state.getNumChildren(); --i >= 0;)
@@ -405,12 +410,13 @@ void RoomAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
                                                { "value", ranged->convertFrom0to1 (ranged->getValue()) } }),
                         nullptr);
 
-        state.removeProperty ("layout", nullptr);
+        state.removeProperty (room::presetKeys::layout, nullptr);
         parameters.replaceState (state);
         themeState.followTree();
 
         if (storedRoom)
             setRoom (std::move (storedRoom->responses), storedRoom->sampleRate, storedRoom->name);
+        readSessionState (*xml);
     }
     catch (const std::exception&)
     {

@@ -4,6 +4,7 @@
 #include "family/IoStage.h"
 #include "family/Settings.h"
 #include "room/Reverb.h"
+#include "room/presets/PresetState.h"
 #include "room/tables/Parameters.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -78,7 +79,60 @@ public:
     /** The decay, size and early the room was last reshaped with (-1 before the first). */
     room::Reverb::ShapeControls lastRebuild() const { return reverb.lastShape(); }
 
+    //==============================================================================
+    // Presets and A/B (message thread)
+
+    /** Loads a preset as moving each control by hand would: each value in a gesture of its own,
+        so the knobs glide, the space crossfades and the host records it. Mix stays as it is under
+        mix lock; the gains, the bypass and the theme are never a preset's. A preset with a room
+        installs it without setting Decay to its length. */
+    void applyPreset (const room::Preset& preset);
+
+    /** The sound now as a preset of this name: the eleven values, and in "Room file" mode the room. */
+    room::Preset currentPreset (const juce::String& name) const;
+
+    /** The preset last loaded ("" when none), and whether the sound still is that preset. */
+    juce::String presetName() const { return mark ? mark->name : juce::String(); }
+    bool presetMatches() const;
+
+    bool mixLocked() const noexcept { return mixLock; }
+    void setMixLocked (bool locked) noexcept { mixLock = locked; }
+
+    /** Two settings to flip between: the active one is what plays, the other is kept aside. */
+    bool slotBActive() const noexcept { return bActive; }
+    void switchSlot();
+    void copySlot (bool aToB);
+
 private:
+    /** The values of the eleven parameters, each in its range. */
+    room::PresetValues currentValues() const;
+    void setValues (const room::PresetValues& values, bool keepMix);
+
+    struct PresetMark
+    {
+        juce::String name;
+        room::PresetValues values;
+    };
+
+    struct Slot
+    {
+        room::PresetValues values {};
+        std::shared_ptr<const LoadedRoom> room;
+        std::optional<PresetMark> mark;
+    };
+
+    Slot captureSlot() const;
+    void restoreSlot (const Slot& slot);
+    void writeSessionState (juce::XmlElement& state) const;
+    void readSessionState (const juce::XmlElement& state);
+    /** The A/B slot and the preset marks are the processor's, never kept in the live tree. */
+    static void removeSessionState (juce::ValueTree& state);
+
+    std::optional<PresetMark> mark;
+    Slot otherSlot;
+    bool bActive = false;
+    bool mixLock = false;
+
     void processFrame (juce::AudioBuffer<float>& view, juce::MidiBuffer& midi);
     std::optional<int64_t> playingPosition() const;
     room::Controls readControls() const noexcept;

@@ -30,6 +30,19 @@ inline float plainValue (juce::AudioProcessorValueTreeState& state, const char* 
     return state.getRawParameterValue (id)->load();
 }
 
+/** The state a host would save, and handing one back. */
+inline juce::MemoryBlock savedState (juce::AudioProcessor& processor)
+{
+    juce::MemoryBlock block;
+    processor.getStateInformation (block);
+    return block;
+}
+
+inline void restoreState (juce::AudioProcessor& processor, const juce::MemoryBlock& block)
+{
+    processor.setStateInformation (block.getData(), (int) block.getSize());
+}
+
 /** Plays audio through the processor in place, in blocks of at most blockSize samples. */
 inline void processInBlocks (juce::AudioProcessor& processor, juce::AudioBuffer<float>& audio, int blockSize)
 {

@@ -287,6 +287,11 @@ bool editPluginState (juce::AudioPluginInstance& plugin, const std::function<voi
     return true;
 }
 
+bool loadPreset (juce::AudioPluginInstance& plugin, const room::Preset& preset)
+{
+    return editPluginState (plugin, [&preset] (juce::XmlElement& xml) { xml = *room::presetToXml (preset); });
+}
+
 bool loadRoom (
     juce::AudioPluginInstance& plugin, const juce::File& roomFile, juce::String& error, juce::String* reading)
 {

@@ -3,6 +3,8 @@
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "room/presets/PresetState.h"
+
 #include <functional>
 #include <optional>
 
@@ -49,6 +51,10 @@ bool editPluginState (juce::AudioPluginInstance& plugin, const std::function<voi
     editor does. reading, when given, tells in words how the file's channels were read. */
 bool loadRoom (juce::AudioPluginInstance& plugin, const juce::File& roomFile, juce::String& error,
     juce::String* reading = nullptr);
+
+/** Hands the plug-in a preset as hosts' preset browsers do: a state marked as a preset, which
+    changes only what a preset changes. */
+bool loadPreset (juce::AudioPluginInstance& plugin, const room::Preset& preset);
 
 /** Mono in and out, or stereo in and out, to match a file. */
 bool useChannels (juce::AudioPluginInstance& plugin, int numChannels);

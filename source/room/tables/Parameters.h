@@ -103,6 +103,15 @@ inline constexpr std::array parameterTable {
     detail::toggle (ids::bypass, "Bypass", false),
 };
 
+/** The row of an ID, or null when the table has none. */
+constexpr const Parameter* findParameter (std::string_view id) noexcept
+{
+    for (const auto& p : parameterTable)
+        if (id == p.id)
+            return &p;
+    return nullptr;
+}
+
 /** The row of an ID, found while compiling: an ID the table lacks does not compile. */
 consteval const Parameter& parameter (std::string_view id)
 {

@@ -1,0 +1,200 @@
+#pragma once
+
+#include "room/tables/Parameters.h"
+
+#include <array>
+#include <string_view>
+
+/** The factory presets. Each entry sets every one of the eleven reverb parameters itself, so no
+    preset changes when a default does; the checks below keep every value inside its parameter's
+    range and on its step. Algorithmic spaces only: no factory preset needs a file. */
+namespace room
+{
+/** The parameters a preset sets, in the host's order. The gains and the bypass are the stage's:
+    a preset never touches them. */
+inline constexpr std::array presetIds { ids::space, ids::size, ids::decay, ids::predelay, ids::early, ids::bass,
+    ids::highs, ids::mod, ids::mix, ids::sendEq, ids::sendEqPost };
+inline constexpr int numPresetValues = (int) presetIds.size();
+
+/** The position of "mix" among them: mix lock leaves it alone. */
+inline constexpr int presetMixIndex = 8;
+static_assert (std::string_view (presetIds[presetMixIndex]) == ids::mix);
+
+/** The parameter of a preset's value i. */
+constexpr const Parameter& presetParameter (int i) noexcept
+{
+    return *findParameter (presetIds[(std::size_t) i]);
+}
+
+/** A preset's values, in the units of the parameters (a choice's index). */
+using PresetValues = std::array<float, numPresetValues>;
+
+enum class PresetCategory
+{
+    drums,
+    vocals,
+    instruments,
+    spaces,
+    plates,
+    special
+};
+
+inline constexpr std::array presetCategoryNames { "Drums", "Vocals", "Instruments", "Spaces", "Plates", "Special" };
+
+constexpr const char* categoryName (PresetCategory c)
+{
+    return presetCategoryNames[(std::size_t) c];
+}
+
+struct FactoryPreset
+{
+    const char* name;
+    PresetCategory category;
+    const char* use; // one line on what it is for
+    PresetValues values;
+};
+
+namespace detail
+{
+// Columns, in the order of presetIds.
+enum Space
+{
+    roomSpace,
+    chamberSpace,
+    hallSpace,
+    plateSpace
+};
+enum SendEq
+{
+    eqOff,
+    lowCut,
+    highCut,
+    bothCuts,
+    bothAndDip
+};
+enum Position
+{
+    pre,
+    post
+};
+
+struct Row
+{
+    Space space;
+    float size, decaySeconds, predelayMs, early, bass, highs, mod, mix;
+    SendEq sendEq;
+    Position position;
+
+    constexpr operator PresetValues() const
+    {
+        return { (float) space, size, decaySeconds, predelayMs, early, bass, highs, mod, mix, (float) sendEq,
+            (float) position };
+    }
+};
+
+using enum PresetCategory;
+} // namespace detail
+
+// clang-format off
+inline constexpr std::array<FactoryPreset, 24> factoryPresets { {
+    //                                                                       space               size decay pre   early bass highs mod mix  send EQ              position
+    { "Tight Drum Room", detail::drums, "a small bright room that keeps a kit close and punchy",
+        detail::Row { detail::roomSpace,      28, 0.45f,   0.0f, 85, -30, 60, 10, 20, detail::lowCut,     detail::pre } },
+    { "Snare Chamber", detail::drums, "a medium chamber that fattens a snare without clouding the kick",
+        detail::Row { detail::chamberSpace,   45, 1.3f,   10.0f, 55, -40, 70, 20, 25, detail::bothAndDip, detail::pre } },
+    { "Big Drum Hall", detail::drums, "a large hall for big toms and arena-sized drums",
+        detail::Row { detail::hallSpace,      70, 2.4f,   15.0f, 60,  10, 45, 25, 20, detail::lowCut,     detail::pre } },
+    { "Kick Ambience", detail::drums, "a dark, short room that adds body and weight under a kick",
+        detail::Row { detail::roomSpace,      40, 0.7f,    0.0f, 90,  40, 25,  5, 15, detail::highCut,    detail::pre } },
+
+    { "Vocal Plate", detail::vocals, "the classic bright plate behind a lead vocal, low end kept out",
+        detail::Row { detail::plateSpace,     50, 1.8f,   40.0f,  0, -30, 75, 35, 22, detail::lowCut,     detail::pre } },
+    { "Lead Vocal Hall", detail::vocals, "a smooth hall with a long pre-delay so the words stay in front",
+        detail::Row { detail::hallSpace,      60, 2.6f,   60.0f, 35, -20, 60, 40, 20, detail::bothAndDip, detail::pre } },
+    { "Intimate Vocal Room", detail::vocals, "a soft small room for close, spoken or whispered vocals",
+        detail::Row { detail::roomSpace,      30, 0.8f,   15.0f, 65, -20, 50, 20, 18, detail::bothCuts,   detail::pre } },
+    { "Backing Vocal Chamber", detail::vocals, "a lush chamber that blends stacked harmonies together",
+        detail::Row { detail::chamberSpace,   55, 1.6f,   25.0f, 45,   0, 55, 45, 30, detail::lowCut,     detail::post } },
+
+    { "Acoustic Guitar Room", detail::instruments, "a natural wooden room for acoustic guitar and percussion",
+        detail::Row { detail::roomSpace,      45, 1.1f,   12.0f, 60, -10, 65, 25, 22, detail::lowCut,     detail::pre } },
+    { "Piano Hall", detail::instruments, "a warm concert hall for grand piano",
+        detail::Row { detail::hallSpace,      65, 2.2f,   20.0f, 45,  20, 50, 20, 25, detail::eqOff,      detail::pre } },
+    { "String Chamber", detail::instruments, "a big dark chamber for strings and orchestral parts",
+        detail::Row { detail::chamberSpace,   70, 2.8f,   30.0f, 35,  30, 40, 35, 30, detail::highCut,    detail::pre } },
+    { "Synth Pad Wash", detail::instruments, "a huge moving wash that turns a pad into an atmosphere",
+        detail::Row { detail::hallSpace,      95, 6.0f,   80.0f, 10,  20, 70, 80, 45, detail::lowCut,     detail::post } },
+
+    { "Small Studio", detail::spaces, "a dry, small live room: the sound of a tracking booth",
+        detail::Row { detail::roomSpace,      15, 0.35f,   0.0f, 80, -20, 55, 15, 20, detail::eqOff,      detail::pre } },
+    { "Wood Chamber", detail::spaces, "a warm wood-panelled chamber with soft highs",
+        detail::Row { detail::chamberSpace,   35, 1.0f,    5.0f, 70,  30, 30, 15, 25, detail::eqOff,      detail::pre } },
+    { "Concert Hall", detail::spaces, "a large, even concert hall",
+        detail::Row { detail::hallSpace,      80, 3.2f,   25.0f, 50,  25, 45, 30, 25, detail::eqOff,      detail::pre } },
+    { "Cathedral", detail::spaces, "a vast stone space with a long, warm tail",
+        detail::Row { detail::hallSpace,     100, 7.5f,   45.0f, 30,  40, 35, 40, 30, detail::eqOff,      detail::pre } },
+
+    { "Bright Plate", detail::plates, "a shimmering, airy plate with no low end",
+        detail::Row { detail::plateSpace,     40, 1.5f,   10.0f,  0, -50, 95, 30, 25, detail::lowCut,     detail::pre } },
+    { "Dark Plate", detail::plates, "a thick, dark plate that sits far behind the mix",
+        detail::Row { detail::plateSpace,     55, 2.2f,   15.0f,  0,  10, 55, 25, 25, detail::highCut,    detail::post } },
+    { "Short Snare Plate", detail::plates, "a short, tight plate that gives a snare its crack",
+        detail::Row { detail::plateSpace,     20, 0.6f,    0.0f,  0, -60, 80, 20, 25, detail::bothAndDip, detail::pre } },
+    { "Long Vocal Plate", detail::plates, "a long plate for ballads, with the pre-delay of an echo",
+        detail::Row { detail::plateSpace,     75, 4.0f,   70.0f,  0, -20, 70, 45, 20, detail::lowCut,     detail::post } },
+
+    { "Endless", detail::special, "the longest tail there is: a near-frozen wash",
+        detail::Row { detail::hallSpace,     100, 10.0f,  30.0f, 15,  20, 60, 70, 40, detail::lowCut,     detail::pre } },
+    { "Underwater", detail::special, "dark and wobbling: everything heard through water",
+        detail::Row { detail::chamberSpace,   60, 3.0f,   20.0f, 20,  60, 22, 100, 40, detail::highCut,   detail::post } },
+    { "Slapback Room", detail::special, "a short room with a distinct echo behind the sound",
+        detail::Row { detail::roomSpace,      25, 0.6f,  120.0f, 80, -40, 60, 10, 25, detail::lowCut,     detail::pre } },
+    { "Ghost Space", detail::special, "a distant, dark and long space that appears after the sound",
+        detail::Row { detail::hallSpace,      90, 8.0f,  150.0f,  0,  30, 35, 60, 35, detail::bothAndDip, detail::post } },
+} };
+// clang-format on
+
+namespace detail
+{
+constexpr bool onStep (float value, const Parameter& p)
+{
+    if (! (value >= p.start && value <= p.end))
+        return false;
+    const double steps = ((double) value - p.start) / p.step;
+    const double nearest = (double) (long long) (steps + 0.5);
+    return (steps - nearest) * (steps - nearest) < 1e-6;
+}
+
+constexpr bool everyValueFits()
+{
+    for (const auto& preset : factoryPresets)
+        for (int i = 0; i < numPresetValues; ++i)
+            if (! onStep (preset.values[(std::size_t) i], presetParameter (i)))
+                return false;
+    return true;
+}
+
+constexpr bool namesAreUnique()
+{
+    for (std::size_t i = 0; i < factoryPresets.size(); ++i)
+        for (std::size_t j = i + 1; j < factoryPresets.size(); ++j)
+            if (std::string_view (factoryPresets[i].name) == factoryPresets[j].name)
+                return false;
+    return true;
+}
+
+constexpr bool everyCategoryHasPresets()
+{
+    for (std::size_t c = 0; c < presetCategoryNames.size(); ++c)
+        if (std::ranges::none_of (factoryPresets, [c] (const auto& p) { return (std::size_t) p.category == c; }))
+            return false;
+    return true;
+}
+} // namespace detail
+
+static_assert (detail::everyValueFits(), "a factory preset's value is outside its parameter's range or step");
+static_assert (detail::namesAreUnique());
+static_assert (detail::everyCategoryHasPresets());
+static_assert (std::ranges::none_of (factoryPresets, [] (const auto& p) { return p.values[0] >= roomFileSpace; }),
+    "factory presets play the algorithmic spaces only");
+} // namespace room
