@@ -14,6 +14,13 @@ rm -rf "$HOME/.vst3/VE Zeveru.vst3"
 cp -R "$bundle" "$HOME/.vst3/"
 echo "installed $HOME/.vst3/VE Zeveru.vst3"
 
+# The factory presets where VST3 hosts look for a maker's and product's presets.
+vst3_presets="$HOME/.vst3/presets/Tessaly/VE Zeveru"
+[ "$(uname)" = Darwin ] && vst3_presets="$HOME/Library/Audio/Presets/Tessaly/VE Zeveru"
+mkdir -p "$vst3_presets"
+cp -R "$build_dir/presets/VST3/." "$vst3_presets/"
+echo "installed the factory presets into $vst3_presets"
+
 lv2_bundle="$build_dir/Zeveru_artefacts/Release/LV2/VE Zeveru.lv2"
 if [ -d "$lv2_bundle" ]; then
     mkdir -p "$HOME/.lv2"

@@ -12,7 +12,6 @@ constexpr const char* markNameKey = "loadedPreset";
 constexpr const char* markValuesKey = "loadedPresetValues";
 constexpr const char* otherSlotTag = "SLOT"; // a child of the root
 
-
 /** Whether two values are the same setting: within half a step (a choice: the same index). */
 bool sameSetting (int i, float a, float b)
 {
@@ -51,7 +50,8 @@ room::PresetValues RoomAudioProcessor::currentValues() const
     {
         const auto* p = parameters.getParameter (room::presetIds[(size_t) i]);
         const float v = p->convertFrom0to1 (p->getValue());
-        values[(size_t) i] = std::isfinite (v) ? room::presetParameter (i).clamp (v) : room::presetParameter (i).defaultValue;
+        values[(size_t) i]
+            = std::isfinite (v) ? room::presetParameter (i).clamp (v) : room::presetParameter (i).defaultValue;
     }
     return values;
 }

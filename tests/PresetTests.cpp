@@ -4,6 +4,7 @@
 #include "PluginProcessor.h"
 #include "room/presets/UserPresets.h"
 #include "support/Measure.h"
+#include "support/Presets.h"
 #include "support/Processor.h"
 #include "support/Rows.h"
 #include "support/Signals.h"
@@ -14,27 +15,16 @@
 
 namespace
 {
+using test::sameSettings;
+
 room::Preset factory (std::string_view name)
 {
-    for (const auto& p : room::factoryPresets)
-        if (name == p.name)
-            return room::presetOf (p);
-    throw std::runtime_error ("no factory preset " + std::string (name));
+    return test::factoryPreset (name);
 }
 
 room::PresetValues valuesOf (RoomAudioProcessor& p)
 {
     return p.currentPreset ("").values;
-}
-
-/** The same settings: each value within a thousandth of a step (the host's 0..1 scale rounds). */
-testing::AssertionResult sameSettings (const room::PresetValues& a, const room::PresetValues& b)
-{
-    for (int i = 0; i < room::numPresetValues; ++i)
-        if (std::abs (a[(size_t) i] - b[(size_t) i]) > 1e-3f * room::presetParameter (i).step)
-            return testing::AssertionFailure()
-                << room::presetIds[(size_t) i] << ": " << a[(size_t) i] << " against " << b[(size_t) i];
-    return testing::AssertionSuccess();
 }
 
 float plain (RoomAudioProcessor& p, const char* id)
@@ -154,7 +144,8 @@ TEST_P (PresetWhilePlaying, SoundsAsTheSameChangeByHandAndWithoutAClick)
         juce::AudioBuffer<float> audio (2, block * 400);
         for (int i = 0; i < audio.getNumSamples(); ++i)
             for (int ch = 0; ch < 2; ++ch)
-                audio.setSample (ch, i, 0.25f * (float) std::sin (juce::MathConstants<double>::twoPi * 110.0 * i / rate));
+                audio.setSample (
+                    ch, i, 0.25f * (float) std::sin (juce::MathConstants<double>::twoPi * 110.0 * i / rate));
         juce::MidiBuffer midi;
         for (int b = 0; b * block < audio.getNumSamples(); ++b)
         {
@@ -388,8 +379,8 @@ TEST (UserPresets, SavesRenamesAndDeletesWithinTheirFolderOnly)
         EXPECT_FALSE (where.presets.save (preset, true, error)) << nothingLeft;
     }
 
-    EXPECT_EQ (where.presets.list().names,
-        (std::vector<juce::String> { "abc", "Escape", "etcpasswd", "hidden", "Tabhere" }));
+    EXPECT_EQ (
+        where.presets.list().names, (std::vector<juce::String> { "abc", "Escape", "etcpasswd", "hidden", "Tabhere" }));
     EXPECT_EQ (where.scratch.getFile().getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1);
 
     preset.name = "Escape";
@@ -398,9 +389,10 @@ TEST (UserPresets, SavesRenamesAndDeletesWithinTheirFolderOnly)
     EXPECT_TRUE (where.presets.rename ("abc", "Dark and Wide", error)) << error;
     EXPECT_FALSE (where.presets.rename ("abc", "Again", error));
     EXPECT_TRUE (where.presets.remove ("hidden", error)) << error;
-    EXPECT_FALSE (where.presets.remove ("../Presets/Escape", error) && ! where.folder.getChildFile ("Escape.xml").exists());
-    EXPECT_EQ (where.presets.list().names,
-        (std::vector<juce::String> { "Dark and Wide", "Escape", "etcpasswd", "Tabhere" }));
+    EXPECT_FALSE (
+        where.presets.remove ("../Presets/Escape", error) && ! where.folder.getChildFile ("Escape.xml").exists());
+    EXPECT_EQ (
+        where.presets.list().names, (std::vector<juce::String> { "Dark and Wide", "Escape", "etcpasswd", "Tabhere" }));
 }
 
 struct BadFile : test::Row
@@ -412,9 +404,11 @@ struct BadFile : test::Row
 const BadFile badFiles[] {
     { "Empty", "empty.xml", "" },
     { "BinaryJunk", "junk.xml", "\x01\xff\xfe\x80garbage\x00\x13" },
-    { "AnotherPlugInsState", "other.xml", "<PLUGINSTATE presetName=\"x\"><PARAM id=\"size\" value=\"3\"/></PLUGINSTATE>" },
+    { "AnotherPlugInsState", "other.xml",
+        "<PLUGINSTATE presetName=\"x\"><PARAM id=\"size\" value=\"3\"/></PLUGINSTATE>" },
     { "AProjectNotAPreset", "project.xml", "<STATE layout=\"2\"><PARAM id=\"size\" value=\"3\"/></STATE>" },
-    { "AValueMissing", "short.xml", "<STATE presetName=\"Short\" layout=\"2\"><PARAM id=\"size\" value=\"3\"/></STATE>" },
+    { "AValueMissing", "short.xml",
+        "<STATE presetName=\"Short\" layout=\"2\"><PARAM id=\"size\" value=\"3\"/></STATE>" },
     { "CutShort", "cut.xml", "<STATE presetName=\"Cut\" layout=\"2\"><PARAM id=\"size\" val" },
     { "AParserTrap", "trap.xml", "<STATE presetName=\"T\"><?x y?>text</STATE>" },
 };
@@ -427,7 +421,8 @@ TEST_P (UserPresetFile, IsSkippedWithALineAndTheGoodOnesStay)
 {
     PresetFolder where;
     const auto& row = GetParam();
-    where.write (row.fileName, row.text, std::strlen (row.text) + (std::string_view (row.name) == "BinaryJunk" ? 6 : 0));
+    where.write (
+        row.fileName, row.text, std::strlen (row.text) + (std::string_view (row.name) == "BinaryJunk" ? 6 : 0));
     auto good = factory ("Wood Chamber");
     juce::String error;
     ASSERT_TRUE (where.presets.save (good, false, error));

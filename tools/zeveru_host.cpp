@@ -3,6 +3,7 @@
 
 #include "DemoSignal.h"
 #include "hosting/PluginHost.h"
+#include "room/presets/UserPresets.h"
 
 #include <iostream>
 
@@ -11,7 +12,8 @@ namespace
 constexpr const char* usage = R"(usage:
   zeveru-host info   [--plugin BUNDLE]
   zeveru-host render INPUT OUTPUT.wav [--plugin BUNDLE] [--set NAME=VALUE]... [--block N]
-                     [--no-tail] [--state-in FILE] [--state-out FILE] [--room FILE]
+                     [--no-tail] [--state-in FILE] [--state-out FILE] [--preset NAME] [--room FILE]
+  zeveru-host presets
   zeveru-host demo   OUTPUT.wav [ROOM.wav]
   zeveru-host --help
 
@@ -23,7 +25,9 @@ constexpr const char* usage = R"(usage:
           --state-in restores a saved state before the --set values; --state-out saves the
           state after the render. --room plays through a room (an impulse response, WAV,
           AIFF or FLAC): it selects "Room file" and sets Decay to the room's length, before
-          the --set values
+          the --set values. --preset loads a factory or user preset by name (in any
+          case) after --state-in, before --room and the --set values
+  presets lists the factory presets by category and the user's own, with their folder
   demo    writes a short dry test signal (clicks, a tone burst, noise, a chord), and a
           small synthetic room to play it through where ROOM.wav is given
 
@@ -57,6 +61,7 @@ struct Arguments
     juce::StringArray settings;
     juce::File bundle = defaultBundle();
     juce::File stateIn, stateOut, roomFile;
+    juce::String preset;
     int blockSize = 512;
     bool tail = true;
     juce::String error;
@@ -92,6 +97,8 @@ Arguments parse (const juce::StringArray& args)
             parsed.stateOut = fileArgument (value());
         else if (arg == "--room")
             parsed.roomFile = fileArgument (value());
+        else if (arg == "--preset")
+            parsed.preset = value();
         else if (arg.startsWith ("--"))
             parsed.error = "unknown option " + arg;
         else
@@ -112,6 +119,43 @@ int info (const Arguments& args)
 
     std::cout << hosting::describe (*loaded) << std::flush;
     return 0;
+}
+
+/** Every preset by name: the factory's by category, then the user's. */
+juce::StringArray presetLines (const room::UserPresets::Listing& user)
+{
+    juce::StringArray lines;
+    for (const auto& preset : room::factoryPresets)
+        lines.add (juce::String (room::categoryName (preset.category)) + ": " + preset.name);
+    for (const auto& name : user.names)
+        lines.add ("User: " + name);
+    return lines;
+}
+
+int presets (const Arguments&)
+{
+    const room::UserPresets user;
+    const auto listing = user.list();
+    for (const auto& skipped : listing.skipped)
+        std::cerr << "zeveru-host: warning: " << skipped << "\n";
+    std::cout << presetLines (listing).joinIntoString ("\n") << "\n"
+              << "user presets: " << user.folder().getFullPathName() << "\n";
+    return 0;
+}
+
+/** A factory or user preset by its name in any case; factory names first. */
+std::optional<room::Preset> findPreset (const juce::String& name, juce::String& error)
+{
+    for (const auto& preset : room::factoryPresets)
+        if (name.equalsIgnoreCase (preset.name))
+            return room::presetOf (preset);
+    const room::UserPresets user;
+    const auto listing = user.list();
+    for (const auto& userName : listing.names)
+        if (name.equalsIgnoreCase (userName))
+            return user.load (userName, error);
+    error = "no preset named \"" + name + "\"; the presets are:\n  " + presetLines (listing).joinIntoString ("\n  ");
+    return std::nullopt;
 }
 
 /** An output file can be written: its folder exists or can be made, and it is not a folder. */
@@ -152,6 +196,15 @@ int render (const Arguments& args)
             return fail (args.stateIn.getFullPathName() + " is not a state of " + loaded->description.name
                 + " (--state-out writes one)");
         plugin.setStateInformation (state.getData(), (int) state.getSize());
+    }
+
+    if (args.preset.isNotEmpty())
+    {
+        const auto preset = findPreset (args.preset, error);
+        if (! preset)
+            return fail (error);
+        if (! hosting::loadPreset (plugin, *preset))
+            return fail ("cannot load a preset into " + loaded->description.name);
     }
 
     if (args.roomFile != juce::File())
@@ -258,6 +311,8 @@ int main (int argc, char* argv[])
         return render (args);
     if (command == "demo")
         return demo (args);
+    if (command == "presets")
+        return presets (args);
 
     return fail (
         (command.isEmpty() ? juce::String ("no command given") : "unknown command " + command) + "\n\n" + usage);

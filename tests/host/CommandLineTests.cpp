@@ -2,7 +2,9 @@
 // non-zero exit before anything is written; what can be mended is mended with a warning.
 
 #include "hosting/PluginHost.h"
+#include "room/presets/UserPresets.h"
 #include "support/AudioFiles.h"
+#include "support/Presets.h"
 #include "support/Rows.h"
 #include "support/Signals.h"
 
@@ -16,9 +18,14 @@ struct Run
     juce::String output; // standard output and error together
 };
 
-Run runHost (const juce::StringArray& arguments)
+/** Runs the host, with the environment's variables given as "NAME=value" added to its own. */
+Run runHost (const juce::StringArray& arguments, const juce::StringArray& environment = {})
 {
-    juce::StringArray command { ZEVERU_HOST_TOOL };
+    juce::StringArray command;
+    if (! environment.isEmpty())
+        command.add ("env");
+    command.addArray (environment);
+    command.add (ZEVERU_HOST_TOOL);
     command.addArray (arguments);
     juce::ChildProcess process;
     Run run;
@@ -208,6 +215,40 @@ TEST_F (CommandLine, ChoicesMatchInAnyCase)
     const auto roomFile = runHost (
         { "render", path ("dry.wav"), path ("case-room-file.wav"), "--no-tail", "--set", "Space=room file" });
     EXPECT_EQ (roomFile.exitCode, 0) << roomFile.output;
+}
+
+TEST_F (CommandLine, PresetsAreListedAndLoadedByNameInAnyCase)
+{
+    const juce::StringArray data { "XDG_DATA_HOME=" + path ("data") };
+    const room::UserPresets user (file ("data").getChildFile ("Tessaly/VE Zeveru/Presets"));
+    auto mine = test::factoryPreset ("Cathedral");
+    mine.name = "My Hall";
+    juce::String error;
+    ASSERT_TRUE (user.save (mine, false, error)) << error;
+    user.folder().getChildFile ("broken.xml").replaceWithText ("<STATE presetName=");
+
+    const auto listed = runHost ({ "presets" }, data);
+    EXPECT_EQ (listed.exitCode, 0) << listed.output;
+    for (const char* line : { "Drums: Tight Drum Room\n", "Spaces: Cathedral\n", "Special: Ghost Space\n",
+             "User: My Hall\n", "broken.xml: not a preset of VE Zeveru, skipped" })
+        EXPECT_TRUE (listed.output.contains (line)) << line << " in\n" << listed.output;
+
+    for (const char* name : { "Cathedral", "cathedral", "MY HALL" })
+    {
+        const auto run = runHost ({ "render", path ("dry.wav"), path (juce::String ("preset-") + name + ".wav"),
+                                      "--no-tail", "--preset", name },
+            data);
+        ASSERT_EQ (run.exitCode, 0) << run.output;
+    }
+    EXPECT_TRUE (file ("preset-cathedral.wav").hasIdenticalContentTo (file ("preset-Cathedral.wav")));
+    EXPECT_TRUE (file ("preset-MY HALL.wav").hasIdenticalContentTo (file ("preset-Cathedral.wav")));
+    EXPECT_FALSE (file ("preset-Cathedral.wav").hasIdenticalContentTo (file ("made.wav")));
+
+    const auto unknown = runHost ({ "render", path ("dry.wav"), path ("none.wav"), "--preset", "Nowhere" }, data);
+    EXPECT_NE (unknown.exitCode, 0);
+    EXPECT_TRUE (unknown.output.contains ("no preset named \"Nowhere\"")) << unknown.output;
+    EXPECT_TRUE (unknown.output.contains ("Plates: Dark Plate")) << unknown.output;
+    EXPECT_FALSE (file ("none.wav").exists());
 }
 
 TEST_F (CommandLine, AValueOutOfRangeIsClampedWithAWarning)

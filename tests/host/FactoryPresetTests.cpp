@@ -5,6 +5,7 @@
 #include "room/tables/Voicing.h"
 #include "support/Hosted.h"
 #include "support/Measure.h"
+#include "support/Presets.h"
 
 #include <map>
 
@@ -110,9 +111,86 @@ TEST (FactoryPresets, NoTwoDecayAlike)
                 const auto& x = one.bandsDb[band];
                 const auto& y = other.bandsDb[band];
                 for (size_t i = 0; i < std::max (x.size(), y.size()); ++i)
-                    largest = std::max (largest,
-                        std::abs ((i < x.size() ? x[i] : -60.0) - (i < y.size() ? y[i] : -60.0)));
+                    largest
+                        = std::max (largest, std::abs ((i < x.size() ? x[i] : -60.0) - (i < y.size() ? y[i] : -60.0)));
             }
             EXPECT_GT (largest, 1.0) << room::factoryPresets[a].name << " and " << room::factoryPresets[b].name;
         }
+}
+
+namespace
+{
+/** The eleven values in the plug-in's own state, whatever format hosts it. */
+room::PresetValues valuesIn (juce::AudioPluginInstance& plugin)
+{
+    room::PresetValues values {};
+    EXPECT_TRUE (
+        hosting::editPluginState (plugin, [&] (juce::XmlElement& xml) { values = room::valuesOfParams (xml); }));
+    return values;
+}
+
+juce::File presetFile (const room::FactoryPreset& preset)
+{
+    return juce::File (ZEVERU_VST3_PRESETS)
+        .getChildFile (room::categoryName (preset.category))
+        .getChildFile (juce::String (preset.name) + ".vstpreset");
+}
+
+/** Hands a .vstpreset file to the plug-in as a VST3 host's preset browser does. */
+bool loadPresetFile (juce::AudioPluginInstance& plugin, const juce::MemoryBlock& file)
+{
+    struct Visitor : juce::ExtensionsVisitor
+    {
+        explicit Visitor (const juce::MemoryBlock& f)
+            : file (f)
+        {
+        }
+        void visitVST3Client (const VST3Client& client) override { loaded = client.setPreset (file); }
+        const juce::MemoryBlock& file;
+        bool loaded = false;
+    } visitor { file };
+    plugin.getExtensions (visitor);
+    return visitor.loaded;
+}
+
+class FactoryPresetFile : public testing::TestWithParam<room::FactoryPreset>
+{
+};
+} // namespace
+
+TEST_P (FactoryPresetFile, LoadsThroughVst3HostingAsTheTableSetsIt)
+{
+    const auto& preset = GetParam();
+    auto loaded = test::loadVst3();
+    auto& plugin = *loaded.instance;
+    juce::String error;
+    ASSERT_TRUE (hosting::setParameter (plugin, "Input Gain", "-3", error)) << error;
+
+    juce::MemoryBlock file;
+    ASSERT_TRUE (presetFile (preset).loadFileAsData (file)) << presetFile (preset).getFullPathName();
+    ASSERT_TRUE (loadPresetFile (plugin, file));
+    EXPECT_TRUE (test::sameSettings (valuesIn (plugin), preset.values));
+    EXPECT_EQ (hosting::findParameter (plugin, "Input Gain")->getCurrentValueAsText(), "-3.0")
+        << "a preset, not a project";
+}
+
+INSTANTIATE_TEST_SUITE_P (EveryOne, FactoryPresetFile, testing::ValuesIn (room::factoryPresets),
+    [] (const auto& row) { return test::testName (row.param.name); });
+
+TEST (FactoryPresetFiles, KeepTheMixUnderMixLock)
+{
+    auto loaded = test::loadVst3();
+    auto& plugin = *loaded.instance;
+    ASSERT_TRUE (hosting::editPluginState (plugin,
+        [] (juce::XmlElement& xml)
+        {
+            xml.setAttribute ("mixLock", 1);
+            xml.getChildByAttribute ("id", ids::mix)->setAttribute ("value", 100);
+        }));
+    juce::MemoryBlock file;
+    ASSERT_TRUE (presetFile (room::factoryPresets[0]).loadFileAsData (file));
+    ASSERT_TRUE (loadPresetFile (plugin, file));
+    auto expected = room::factoryPresets[0].values;
+    expected[room::presetMixIndex] = 100;
+    EXPECT_TRUE (test::sameSettings (valuesIn (plugin), expected));
 }

@@ -3,6 +3,7 @@
 
 #include "room/files/RoomText.h"
 #include "support/Hosted.h"
+#include "support/Presets.h"
 #include "support/Rows.h"
 
 #include <gtest/gtest.h>
@@ -216,6 +217,50 @@ TEST (Lv2Plugin, AProjectWithARoomReopensWithIt)
 
     EXPECT_GT (test::largestDifference (a, input), 0.01f) << "the room plays";
     EXPECT_LT (test::differenceDb (a, b), -100.0f);
+}
+
+TEST (Lv2Plugin, ListsTheFactoryPresetsToLv2info)
+{
+    // lv2info reads the bundle as every lilv host does; the hosting tests' home holds no other copy.
+    juce::ChildProcess lv2info;
+    ASSERT_TRUE (lv2info.start (
+        juce::StringArray { "env", "LV2_PATH=" + juce::File (ZEVERU_LV2_BUNDLE).getParentDirectory().getFullPathName(),
+            "lv2info", ZEVERU_LV2_URI }));
+    const auto listed = lv2info.readAllProcessOutput();
+    for (const auto& preset : room::factoryPresets)
+        EXPECT_TRUE (listed.contains (" " + juce::String (preset.name) + "\n")) << preset.name;
+}
+
+TEST (Lv2Plugin, LoadsAFactoryPresetThroughLilvAsTheTableSetsIt)
+{
+    auto loaded = loadLv2();
+    auto& plugin = *loaded.instance;
+    setPlain (plugin, "Output Gain", -2.0f);
+    plugin.prepareToPlay (test::hostRate, test::hostBlock); // an LV2 plug-in hears of it in its next block
+    auto quiet = test::silence (2, test::hostBlock);
+    hosting::processInBlocks (plugin, quiet, test::hostBlock);
+    ASSERT_EQ (plugin.getNumPrograms(), (int) room::factoryPresets.size() + 1) << "ours and JUCE's one program";
+
+    for (const auto& preset : room::factoryPresets)
+    {
+        int program = -1;
+        for (int i = 0; i < plugin.getNumPrograms(); ++i)
+            if (plugin.getProgramName (i) == preset.name)
+                program = i;
+        ASSERT_GE (program, 0) << preset.name;
+        plugin.setCurrentProgram (program);
+
+        room::PresetValues values {};
+        float outputGain = 0;
+        ASSERT_TRUE (hosting::editPluginState (plugin,
+            [&] (juce::XmlElement& xml)
+            {
+                values = room::valuesOfParams (xml);
+                outputGain = (float) xml.getChildByAttribute ("id", ids::outGain)->getDoubleAttribute ("value");
+            }));
+        EXPECT_TRUE (test::sameSettings (values, preset.values)) << preset.name;
+        EXPECT_FLOAT_EQ (outputGain, -2.0f) << preset.name;
+    }
 }
 
 #endif

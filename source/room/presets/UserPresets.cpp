@@ -39,7 +39,10 @@ std::unique_ptr<juce::XmlElement> parseStateText (const juce::String& text)
     return document.getLastParseError().isEmpty() ? std::move (xml) : nullptr;
 }
 
-UserPresets::UserPresets (juce::File folder) : where (std::move (folder)) { }
+UserPresets::UserPresets (juce::File folder)
+    : where (std::move (folder))
+{
+}
 
 juce::File UserPresets::fileFor (const juce::String& name) const
 {
