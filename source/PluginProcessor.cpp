@@ -289,8 +289,7 @@ namespace
     must change nothing, so the text has to be valid UTF-8, end its root and parse without error. */
 std::unique_ptr<juce::XmlElement> readStateXml (const void* data, int sizeInBytes)
 {
-    constexpr juce::uint32 magic = 0x21324356; // "VC2!"
-    if (data == nullptr || sizeInBytes < 9 || juce::ByteOrder::littleEndianInt (data) != magic)
+    if (data == nullptr || sizeInBytes < 9 || juce::ByteOrder::littleEndianInt (data) != room::stateMagic)
         return nullptr;
 
     const auto declaredLength = (int) juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (data, 4));
@@ -303,18 +302,7 @@ std::unique_ptr<juce::XmlElement> readStateXml (const void* data, int sizeInByte
     if (! juce::CharPointer_UTF8::isValidString (textStart, textLength))
         return nullptr;
 
-    const auto text = juce::String::fromUTF8 (textStart, textLength).trimEnd();
-    if (! text.endsWithChar ('>'))
-        return nullptr;
-
-    // JUCE's parser loops for ever on a processing instruction followed by text inside an
-    // element. A state we write has none but its leading declaration ('<' in values is escaped).
-    if (text.indexOf (text.startsWith ("<?") ? 2 : 0, "<?") >= 0)
-        return nullptr;
-
-    juce::XmlDocument document (text);
-    auto xml = document.getDocumentElement();
-    return document.getLastParseError().isEmpty() ? std::move (xml) : nullptr;
+    return room::parseStateText (juce::String::fromUTF8 (textStart, textLength));
 }
 } // namespace
 

@@ -30,8 +30,8 @@ bool writeLv2 (const juce::File& bundle, const juce::String& uri)
                "@prefix rdfs:  <http://www.w3.org/2000/01/rdf-schema#> .\n"
                "@prefix state: <http://lv2plug.in/ns/ext/state#> .\n\n";
     for (const auto* category : room::presetCategoryNames)
-        presets << "<" << uri << ":bank:" << slug (category) << ">\n\ta pset:Bank ;\n\trdfs:label "
-                << quoted (category) << " .\n\n";
+        presets << "<" << uri << ":bank:" << slug (category) << ">\n\ta pset:Bank ;\n\trdfs:label " << quoted (category)
+                << " .\n\n";
 
     manifest << manifestMark << "\n";
     for (const auto& factory : room::factoryPresets)
@@ -42,9 +42,9 @@ bool writeLv2 (const juce::File& bundle, const juce::String& uri)
                  << quoted (factory.name) << " ;\n\trdfs:seeAlso <presets.ttl> .\n\n";
         // JUCE's LV2 wrapper keeps the whole state as the base-64 text of its binary chunk.
         presets << "<" << presetUri << ">\n\ta pset:Preset ;\n\tlv2:appliesTo <" << uri << "> ;\n\trdfs:label "
-                << quoted (factory.name) << " ;\n\trdfs:comment " << quoted (factory.use) << " ;\n\tpset:bank <"
-                << uri << ":bank:" << slug (room::categoryName (factory.category)) << "> ;\n\tstate:state [\n\t\t<"
-                << uri << ":StateString> " << quoted (chunk.toBase64Encoding()) << "\n\t] .\n\n";
+                << quoted (factory.name) << " ;\n\trdfs:comment " << quoted (factory.use) << " ;\n\tpset:bank <" << uri
+                << ":bank:" << slug (room::categoryName (factory.category)) << "> ;\n\tstate:state [\n\t\t<" << uri
+                << ":StateString> " << quoted (chunk.toBase64Encoding()) << "\n\t] .\n\n";
     }
 
     const auto manifestFile = bundle.getChildFile ("manifest.ttl");
@@ -62,11 +62,12 @@ bool writeLv2 (const juce::File& bundle, const juce::String& uri)
 juce::MemoryBlock vstPreset (const room::FactoryPreset& factory, const juce::String& classId)
 {
     const auto state = room::presetChunk (room::presetOf (factory));
-    const auto info = juce::String ("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<MetaInfo>\n"
-                                    "\t<Attr id=\"MediaType\" value=\"VstPreset\" type=\"string\" flags=\"writeProtected\"/>\n"
-                                    "\t<Attr id=\"PlugInName\" value=\"VE Zeveru\" type=\"string\" flags=\"writeProtected\"/>\n"
-                                    "\t<Attr id=\"PlugInCategory\" value=\"Fx|Reverb\" type=\"string\" flags=\"writeProtected\"/>\n"
-                                    "\t<Attr id=\"MusicalCategory\" value=\"")
+    const auto info
+        = juce::String ("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<MetaInfo>\n"
+                        "\t<Attr id=\"MediaType\" value=\"VstPreset\" type=\"string\" flags=\"writeProtected\"/>\n"
+                        "\t<Attr id=\"PlugInName\" value=\"VE Zeveru\" type=\"string\" flags=\"writeProtected\"/>\n"
+                        "\t<Attr id=\"PlugInCategory\" value=\"Fx|Reverb\" type=\"string\" flags=\"writeProtected\"/>\n"
+                        "\t<Attr id=\"MusicalCategory\" value=\"")
         + room::categoryName (factory.category) + "\" type=\"string\" flags=\"\"/>\n</MetaInfo>\n";
 
     constexpr juce::int64 headerBytes = 4 + 4 + 32 + 8;

@@ -82,14 +82,25 @@ PresetValues valuesOfParams (const juce::XmlElement& parent)
     return values;
 }
 
+std::unique_ptr<juce::XmlElement> parseStateText (const juce::String& text)
+{
+    const auto trimmed = text.trimEnd();
+    if (! trimmed.endsWithChar ('>'))
+        return nullptr;
+    if (trimmed.indexOf (trimmed.startsWith ("<?") ? 2 : 0, "<?") >= 0)
+        return nullptr;
+    juce::XmlDocument document (trimmed);
+    auto xml = document.getDocumentElement();
+    return document.getLastParseError().isEmpty() ? std::move (xml) : nullptr;
+}
+
 juce::MemoryBlock presetChunk (const Preset& preset)
 {
     // JUCE's XML-in-binary wrapper: magic "VC2!", the text's length, the text, a zero byte.
-    constexpr juce::uint32 magic = 0x21324356;
     juce::MemoryBlock chunk;
     {
         juce::MemoryOutputStream out (chunk, false);
-        out.writeInt ((int) magic);
+        out.writeInt ((int) stateMagic);
         out.writeInt (0);
         presetToXml (preset)->writeTo (out, juce::XmlElement::TextFormat().singleLine());
         out.writeByte (0);

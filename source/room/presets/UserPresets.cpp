@@ -27,18 +27,6 @@ juce::String presetFileStem (const juce::String& name)
     return stem.substring (0, 64).trim();
 }
 
-std::unique_ptr<juce::XmlElement> parseStateText (const juce::String& text)
-{
-    const auto trimmed = text.trimEnd();
-    if (! trimmed.endsWithChar ('>'))
-        return nullptr;
-    if (trimmed.indexOf (trimmed.startsWith ("<?") ? 2 : 0, "<?") >= 0)
-        return nullptr;
-    juce::XmlDocument document (trimmed);
-    auto xml = document.getDocumentElement();
-    return document.getLastParseError().isEmpty() ? std::move (xml) : nullptr;
-}
-
 UserPresets::UserPresets (juce::File folder)
     : where (std::move (folder))
 {

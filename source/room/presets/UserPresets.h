@@ -55,8 +55,4 @@ private:
 
     juce::File where;
 };
-
-/** A state's text parsed as the plug-in parses a project: the text must be whole and hold no
-    processing instruction but its declaration (JUCE's parser can loop for ever on one). */
-std::unique_ptr<juce::XmlElement> parseStateText (const juce::String& text);
 } // namespace room
