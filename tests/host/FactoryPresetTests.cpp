@@ -100,6 +100,8 @@ INSTANTIATE_TEST_SUITE_P (EveryOne, FactoryPreset, testing::ValuesIn (room::fact
 TEST (FactoryPresets, NoTwoDecayAlike)
 {
     // Within 1 dB in every band at every moment, two presets would be one sound twice.
+    double closest = 1e9;
+    std::string closestPair;
     for (size_t a = 0; a < room::factoryPresets.size(); ++a)
         for (size_t b = a + 1; b < room::factoryPresets.size(); ++b)
         {
@@ -115,7 +117,13 @@ TEST (FactoryPresets, NoTwoDecayAlike)
                         = std::max (largest, std::abs ((i < x.size() ? x[i] : -60.0) - (i < y.size() ? y[i] : -60.0)));
             }
             EXPECT_GT (largest, 1.0) << room::factoryPresets[a].name << " and " << room::factoryPresets[b].name;
+            if (largest < closest)
+            {
+                closest = largest;
+                closestPair = std::string (room::factoryPresets[a].name) + " and " + room::factoryPresets[b].name;
+            }
         }
+    std::cout << "closest: " << closestPair << ", " << closest << " dB apart at most\n";
 }
 
 namespace
