@@ -100,6 +100,14 @@ bool RoomAudioProcessor::presetMatches() const
     return true;
 }
 
+void RoomAudioProcessor::setPresetName (const juce::String& name)
+{
+    if (name.isEmpty())
+        mark.reset();
+    else if (mark)
+        mark->name = name;
+}
+
 //==============================================================================
 RoomAudioProcessor::Slot RoomAudioProcessor::captureSlot() const
 {

@@ -95,6 +95,10 @@ public:
     juce::String presetName() const { return mark ? mark->name : juce::String(); }
     bool presetMatches() const;
 
+    /** The preset last loaded goes by a new name (its file was renamed), or with "" is forgotten
+        (its file was deleted). The sound stays as it is, and so does whether it still matches. */
+    void setPresetName (const juce::String& name);
+
     bool mixLocked() const noexcept { return mixLock; }
     void setMixLocked (bool locked) noexcept { mixLock = locked; }
 

@@ -212,6 +212,31 @@ TEST (Presets, AStateMarkedAsAPresetChangesOnlyWhatAPresetChanges)
 }
 
 //==============================================================================
+TEST (Presets, ANewNameKeepsTheSoundAndItsEditAndANameOfNothingForgetsThePreset)
+{
+    RoomAudioProcessor p;
+    p.setPresetName ("Mine");
+    EXPECT_EQ (p.presetName(), "") << "no preset loaded, nothing to name";
+
+    p.applyPreset (factory ("Cathedral"));
+    test::setPlain (p.parameters, ids::decay, 3.0f);
+    const auto edited = valuesOf (p);
+    p.setPresetName ("Stone");
+    EXPECT_EQ (p.presetName(), "Stone");
+    EXPECT_FALSE (p.presetMatches()) << "still edited";
+    EXPECT_TRUE (sameSettings (valuesOf (p), edited));
+
+    RoomAudioProcessor q;
+    test::restoreState (q, test::savedState (p));
+    EXPECT_EQ (q.presetName(), "Stone");
+    EXPECT_FALSE (q.presetMatches());
+
+    p.setPresetName ({});
+    EXPECT_EQ (p.presetName(), "");
+    EXPECT_FALSE (p.presetMatches());
+    EXPECT_TRUE (sameSettings (valuesOf (p), edited));
+}
+
 TEST (AB, SwitchingFlipsBetweenTwoSettingsAndCopyingFillsTheOther)
 {
     RoomAudioProcessor p;
