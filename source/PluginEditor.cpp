@@ -154,6 +154,7 @@ RoomAudioProcessorEditor::RoomAudioProcessorEditor (RoomAudioProcessor& owner)
     , space (owner.parameters, ids::space, choiceNames (room::parameter (ids::space)))
     , sendEq (owner.parameters)
     , sendEqPost (owner.parameters, ids::sendEqPost, choiceNames (room::parameter (ids::sendEqPost)))
+    , presets (owner)
     , loadButton ("Load room...")
 {
     lookAndFeel.setDark (false);
@@ -195,6 +196,7 @@ RoomAudioProcessorEditor::RoomAudioProcessorEditor (RoomAudioProcessor& owner)
         "send). Post: it filters the reverb that COMES OUT (shapes the reverb you hear, after the tail has been made). "
         "The dry sound is never touched.");
     addAndMakeVisible (sendEqPost);
+    addAndMakeVisible (presets);
 
     view.lookAndFeel = &lookAndFeel;
     view.setTooltip (
@@ -243,6 +245,7 @@ void RoomAudioProcessorEditor::resized()
     sendArea = { 24, viewArea.getBottom() + 176, w - 48, 60 };
     sendEq.setBounds (112, sendArea.getY(), 310, 60);
     sendEqPost.setBounds (sendEq.getRight() + 12, sendArea.getY() + 15, 92, 30);
+    presets.setBounds (sendArea.withLeft (sendEqPost.getRight() + 6));
     loadButton.setBounds (view.getRight() - 130, view.getY() - 2, 130, 26);
 
     const int cellWidth = knobArea.getWidth() / numKnobs;
@@ -362,6 +365,7 @@ void RoomAudioProcessorEditor::timerCallback()
     view.early = (float) early.getValue();
 
     showInView ([this] (const juce::Component& control) { return touched (control); });
+    presets.follow();
 
     const auto room = processor.loadedRoom();
     view.envelope = room != nullptr ? room->envelope : std::vector<float> (300, 0.0f);

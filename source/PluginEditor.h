@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/PresetBar.h"
 #include "family/Help.h"
 #include "family/Palette.h"
 #include "family/Segmented.h"
@@ -20,8 +21,8 @@ juce::String milliseconds (double value); // "8.0 ms" below 10, then "35 ms", "3
 juce::String signedPercent (double value); // "+20 %", "-20 %", and "0" without unit
 } // namespace valueText
 
-/** The reverb's own panel: the Space choice, eight knobs, the picture of the space, the send EQ
-    and, in room-file mode, the room loader. The family frame around it (meters, I/O strip,
+/** The reverb's own panel: the Space choice, eight knobs, the picture of the space, the send EQ,
+    the presets and, in room-file mode, the room loader. The family frame around it (meters, I/O strip,
     scaling) comes from the kit. */
 class RoomAudioProcessorEditor final : public juce::Component, public juce::Timer
 {
@@ -32,7 +33,7 @@ public:
     void paint (juce::Graphics&) override;
     void resized() override;
 
-    /** Every 50 ms: theme, the picture's inputs, what the touched knob does, room-file mode. */
+    /** Every 50 ms: theme, the picture's inputs, what the touched knob does, room-file mode, presets. */
     void timerCallback() override;
 
     static constexpr int width = 800, height = 540;
@@ -120,6 +121,7 @@ private:
     RoomView view;
     SendEqSwitch sendEq;
     SegmentedControl sendEqPost;
+    PresetBar presets;
     juce::Rectangle<int> sendArea;
     juce::TextButton loadButton;
     std::shared_ptr<juce::FileChooser> chooser;
