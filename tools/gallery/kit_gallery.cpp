@@ -1,12 +1,14 @@
 // zeveru-gallery OUTDIR: every control of the interface kit in its states, in the light and the
-// dark theme, drawn headless into OUTDIR/kit-light.png and OUTDIR/kit-dark.png. How we review the
-// look without a host.
+// dark theme, drawn headless into OUTDIR/kit-light.png and OUTDIR/kit-dark.png, and the plug-in's
+// window in both themes at 1x and 2x (editor-*.png). How we review the look without a host.
 
 #include "PluginProcessor.h"
 #include "family/Help.h"
 #include "family/Palette.h"
+#include "family/ScalingEditor.h"
 #include "family/Segmented.h"
 #include "family/Settings.h"
+#include "room/tables/Presets.h"
 #include "room/tables/Spec.h"
 
 #include <cstdio>
@@ -192,8 +194,22 @@ void helpAndTheme (Sheet& sheet)
     }
 }
 
-// The plug-in's whole window at its base size, with some sound through it so the meters move.
-bool renderEditor (bool dark, const juce::File& file)
+/** What the presets show in a picture: the 1x window has none loaded; the 2x one plays slot B,
+    holding a factory preset with one knob moved since, under mix lock. */
+void usePresets (RoomAudioProcessor& processor)
+{
+    const auto& plate = *std::ranges::find_if (
+        room::factoryPresets, [] (const auto& p) { return std::string_view (p.name) == "Vocal Plate"; });
+    processor.applyPreset (room::presetOf (plate));
+    processor.copySlot (true);
+    processor.switchSlot();
+    auto* decay = processor.parameters.getParameter (ids::decay);
+    decay->setValueNotifyingHost (decay->convertTo0to1 (2.4f));
+    processor.setMixLocked (true);
+}
+
+// The plug-in's whole window at a scale of its base size, with some sound through it so the meters move.
+bool renderEditor (bool dark, int scale, const juce::File& file)
 {
     // The dark window's meters show true peaks, so both mode words are drawn.
     family::setTruePeakPreferred (dark);
@@ -202,11 +218,14 @@ bool renderEditor (bool dark, const juce::File& file)
     processor.themeState.followTree();
     auto* space = processor.parameters.getParameter (ids::space);
     space->setValueNotifyingHost (space->convertTo0to1 ((float) room::choiceNamed ("Hall")));
+    if (scale > 1)
+        usePresets (processor);
 
     constexpr int blockSize = 512;
     processor.prepareToPlay (48000.0, blockSize);
     std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditor());
-    editor->setSize (editor->getWidth(), editor->getHeight());
+    auto& frame = dynamic_cast<family::ScalingEditor&> (*editor);
+    editor->setSize (frame.getBaseWidth() * scale, frame.getBaseHeight() * scale);
 
     juce::AudioBuffer<float> block (2, blockSize);
     juce::MidiBuffer midi;
@@ -282,9 +301,13 @@ int main (int argc, char* argv[])
         const auto file = folder.getChildFile (dark ? "kit-dark.png" : "kit-light.png");
         ok = renderSheet (dark, file) && ok;
         std::printf ("%s %s\n", ok ? "wrote" : "could not write", file.getFullPathName().toRawUTF8());
-        const auto window = folder.getChildFile (dark ? "editor-dark.png" : "editor-light.png");
-        ok = renderEditor (dark, window) && ok;
-        std::printf ("%s %s\n", ok ? "wrote" : "could not write", window.getFullPathName().toRawUTF8());
+        for (int scale : { 1, 2 })
+        {
+            const auto window = folder.getChildFile (
+                juce::String (dark ? "editor-dark" : "editor-light") + (scale > 1 ? "-2x.png" : ".png"));
+            ok = renderEditor (dark, scale, window) && ok;
+            std::printf ("%s %s\n", ok ? "wrote" : "could not write", window.getFullPathName().toRawUTF8());
+        }
     }
 
     if (family::helpOn() != helpWasOn)
