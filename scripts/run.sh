@@ -42,3 +42,4 @@ mkdir -p out
 "$host" render out/dry.wav out/room.wav "${installed[@]}"
 "$host" render out/dry.wav out/hall.wav "${installed[@]}" --set Space=Hall --set Decay=3.2 --set Mix=35
 "$host" render out/dry.wav out/room-file.wav "${installed[@]}" --room out/demo-room.wav --set Mix=40
+"$host" render out/dry.wav out/vocal-plate.wav "${installed[@]}" --preset "Vocal Plate"
