@@ -1,5 +1,7 @@
 #include "PluginEditor.h"
 
+#include "family/Accessible.h"
+
 #include "PluginProcessor.h"
 #include "room/files/RoomFile.h"
 #include "room/tables/Parameters.h"
@@ -173,25 +175,29 @@ RoomAudioProcessorEditor::RoomAudioProcessorEditor (RoomAudioProcessor& owner)
         knob.setTextBoxStyle (juce::Slider::TextBoxBelow, false, 90, 18);
         knob.setDoubleClickReturnValue (true, knobTable[i].parameter.defaultValue);
         knob.textFromValueFunction = knobTable[i].text;
-        knob.setTooltip (knobTable[i].help);
+        knob.setTitle (knobTable[i].caption);
+        family::setHelp (knob, knobTable[i].help);
         knob.updateText();
         addAndMakeVisible (knob);
     }
     decay.valueFromTextFunction = secondsFromText;
 
-    space.setTooltip (
+    space.setTitle ("Space");
+    family::setHelp (space,
         "The kind of space. Room: the first reflections follow the walls of a room, so a drum kit sounds like it is in "
         "it. Chamber: bigger and smoother. Hall: large and slow to build. Plate: no room at all, just a dense bright "
         "shimmer. Room file: a real room from a sound file (an impulse response, such as a room saved from QX "
         "Lantern); Load room... chooses the file.");
     addAndMakeVisible (space);
 
-    sendEq.setTooltip (sendEqHelp());
+    sendEq.setTitle ("Send EQ");
+    family::setHelp (sendEq, sendEqHelp());
     addAndMakeVisible (sendEq);
 
     sendEqPost.pills = true;
     sendEqPost.repaint();
-    sendEqPost.setTooltip (
+    sendEqPost.setTitle ("Send EQ position");
+    family::setHelp (sendEqPost,
         "Where the Send EQ sits. Pre: it filters what goes INTO the reverb (a cleaner, tighter reverb, as on an aux "
         "send). Post: it filters the reverb that COMES OUT (shapes the reverb you hear, after the tail has been made). "
         "The dry sound is never touched.");
@@ -199,13 +205,14 @@ RoomAudioProcessorEditor::RoomAudioProcessorEditor (RoomAudioProcessor& owner)
     addAndMakeVisible (presets);
 
     view.lookAndFeel = &lookAndFeel;
-    view.setTooltip (
+    view.setTitle ("Picture of the space");
+    family::setHelp (view,
         "What a single clap would sound like in this space. The tall bars at the left are the first reflections off "
         "the walls (each one a bounce, sooner in a small room); the tail after them falls away, and the line marks the "
         "time it takes to fall by 60 dB. The bars below show how long the lows, the middle and the highs last.");
     addAndMakeVisible (view);
 
-    loadButton.setTooltip (
+    family::setHelp (loadButton,
         "Choose a room: an impulse response as a sound file (WAV, AIFF or FLAC). Mono plays on both sides, stereo "
         "plays left to left and right to right, four channels play as true stereo in the order left to left, left to "
         "right, right to left, right to right. Rooms saved from QX Lantern are in the QX Rooms folder in Music. The "
@@ -345,7 +352,7 @@ void RoomAudioProcessorEditor::setRoomFileTexts (bool roomFile)
     const auto knobList = knobs();
     for (size_t i = 0; i < knobList.size(); ++i)
         if (knobTable[i].roomFileHelp != nullptr)
-            knobList[i]->setTooltip (roomFile ? knobTable[i].roomFileHelp : knobTable[i].help);
+            family::setHelp (*knobList[i], roomFile ? knobTable[i].roomFileHelp : knobTable[i].help);
 }
 
 void RoomAudioProcessorEditor::timerCallback()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editor/PresetBar.h"
+#include "family/Accessible.h"
 #include "family/Help.h"
 #include "family/Palette.h"
 #include "family/Segmented.h"
@@ -59,6 +60,7 @@ public:
         };
 
         void paint (juce::Graphics&) override;
+        std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
 
         int space = (int) room::defaultOf (ids::space);
         Highlight highlight = Highlight::none;
@@ -84,16 +86,21 @@ public:
         void mouseExit (const juce::MouseEvent&) override;
         void mouseUp (const juce::MouseEvent&) override;
         void paint (juce::Graphics&) override;
+        void resized() override;
+        std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
 
         int selectedIndex() const noexcept { return selected; }
         int hoveredIndex() const noexcept { return hovered; }
 
     private:
         int cellAt (int x) const noexcept;
+        /** A choice the user makes, with the mouse or a screen reader: one host gesture, said aloud. */
+        void pick (int index);
 
         int selected = 0;
         juce::ParameterAttachment attachment;
         int hovered = -1;
+        family::ChoiceOptions readerOptions;
     };
 
     /** Tells the view what the control in use changes, with its value: the first touched of Size,

@@ -1,5 +1,7 @@
 #include "editor/PresetBar.h"
 
+#include "family/Accessible.h"
+
 #include "PluginProcessor.h"
 #include "room/presets/UserPresets.h"
 
@@ -55,16 +57,21 @@ PresetBar::PresetBar (RoomAudioProcessor& owner)
     : processor (owner)
     , mixLock ("Mix lock")
 {
-    previous.setTooltip ("The previous preset: the factory presets in their order, then your own. Loading one "
-                         "sets every control but the gains (and Mix, under mix lock).");
+    previous.setTitle ("Previous preset");
+    family::setHelp (previous,
+        "The previous preset: the factory presets in their order, then your own. Loading one "
+        "sets every control but the gains (and Mix, under mix lock).");
     previous.onClick = [this] { step (-1); };
-    next.setTooltip ("The next preset: the factory presets in their order, then your own. Loading one sets every "
-                     "control but the gains (and Mix, under mix lock).");
+    next.setTitle ("Next preset");
+    family::setHelp (next,
+        "The next preset: the factory presets in their order, then your own. Loading one sets every "
+        "control but the gains (and Mix, under mix lock).");
     next.onClick = [this] { step (1); };
 
-    name.setTooltip ("The preset now loaded; a * after its name means a control has moved since. Click for every "
-                     "preset by category and your own, and to save the sound as a preset of your own, or rename or "
-                     "delete one.");
+    family::setHelp (name,
+        "The preset now loaded; a * after its name means a control has moved since. Click for every "
+        "preset by category and your own, and to save the sound as a preset of your own, or rename or "
+        "delete one.");
     name.onClick = [this] { openMenu(); };
 
     slots.onPick = [this] (int index)
@@ -73,20 +80,24 @@ PresetBar::PresetBar (RoomAudioProcessor& owner)
             processor.switchSlot();
         follow();
     };
-    slots.setTooltip ("Two settings to compare, A and B: each keeps its own controls, room and preset. Click the "
-                      "other letter to hear that one. Both are kept with the project.");
+    slots.setTitle ("A/B slot");
+    family::setHelp (slots,
+        "Two settings to compare, A and B: each keeps its own controls, room and preset. Click the "
+        "other letter to hear that one. Both are kept with the project.");
 
     copy.getProperties().set ("quiet", true);
-    copy.setTooltip ("Copies the setting you hear into the other slot, so you can change one and compare it with "
-                     "where you started.");
+    family::setHelp (copy,
+        "Copies the setting you hear into the other slot, so you can change one and compare it with "
+        "where you started.");
     copy.onClick = [this]
     {
         processor.copySlot (! processor.slotBActive());
         follow();
     };
 
-    mixLock.setTooltip ("Mix lock: loading a preset leaves Mix where it is, so your balance of dry and reverb "
-                        "stays. A preset then counts as unchanged whatever Mix is.");
+    family::setHelp (mixLock,
+        "Mix lock: loading a preset leaves Mix where it is, so your balance of dry and reverb "
+        "stays. A preset then counts as unchanged whatever Mix is.");
     mixLock.onClick = [this] { processor.setMixLocked (mixLock.getToggleState()); };
 
     for (auto* c : std::initializer_list<juce::Component*> { &previous, &name, &next, &slots, &copy, &mixLock })
@@ -119,10 +130,14 @@ void PresetBar::resized()
 void PresetBar::follow()
 {
     const auto loaded = processor.presetName();
-    name.show (loaded, loaded.isNotEmpty() && ! processor.presetMatches());
+    const bool edited = loaded.isNotEmpty() && ! processor.presetMatches();
+    name.show (loaded, edited);
+    // A reader says the name in words, not the star.
+    name.setTitle ("Preset: " + (loaded.isEmpty() ? juce::String ("none") : loaded + (edited ? ", edited" : "")));
     if (const int active = processor.slotBActive() ? 1 : 0; slots.selectedIndex() != active)
         slots.select (active);
     copy.setButtonText (copyText (processor.slotBActive()));
+    copy.setTitle (processor.slotBActive() ? "Copy B to A" : "Copy A to B");
     mixLock.setToggleState (processor.mixLocked(), juce::dontSendNotification);
 }
 

@@ -1,6 +1,7 @@
 #include "editor/RoomPicture.h"
 
 #include "room/files/RoomShape.h"
+#include "room/tables/EarlyTaps.h"
 #include "room/tables/Spec.h"
 #include "room/tables/Voicing.h"
 
@@ -70,6 +71,64 @@ juce::String RoomPicture::description() const
     return juce::String (spec.name) + separator + juce::String (juce::roundToInt (spec.width * sizeScale)) + " "
         + juce::String::charToString (0x00D7) + " " + juce::String (juce::roundToInt (spec.depth * sizeScale)) + " m"
         + separator + secondsText (view.decay);
+}
+
+float RoomPicture::reflectionLevel() const
+{
+    if (roomFile)
+        return 0.0f;
+    return view.early * room::voicing::earlyGainPerPercent * room::spec (room::recordOf (view.space)).earlyLevel;
+}
+
+std::optional<double> RoomPicture::firstReflection() const
+{
+    if (! (reflectionLevel() > 0.01f))
+        return std::nullopt;
+    std::optional<double> first;
+    for (const auto& tap : room::earlyTaps (room::recordOf (view.space)))
+        if ((tap.path & 1) == 0)
+            first = std::min (first.value_or (1e9), tap.time * sizeScale + predelay);
+    return first;
+}
+
+juce::String RoomPicture::spoken() const
+{
+    juce::StringArray sentences;
+    sentences.add (description()
+                       .replace (juce::String ("  ") + juce::String::charToString (0x00B7) + "  ", ", ")
+                       .replace (juce::String::charToString (0x00D7), "by"));
+    if (roomFile)
+    {
+        if (view.roomName.isNotEmpty())
+            sentences.add ("The room starts after " + secondsText (predelay) + " and plays for " + secondsText (played)
+                + (cut ? ", cut short with a fade" : ""));
+        return sentences.joinIntoString (". ") + ".";
+    }
+
+    if (const auto first = firstReflection())
+        sentences.add ("First reflections after " + secondsText (*first));
+    else
+        sentences.add ("No early reflections");
+    sentences.add ("Falls by 60 dB in " + secondsText (view.decay));
+
+    const struct
+    {
+        const char* name;
+        double ratio;
+    } bands[] { { "lows", lowRatio (view.bass) }, { "middle", 1.0 }, { "highs", highRatio (view.highs) } };
+    double longest = 0.0;
+    for (const auto& band : bands)
+        longest = std::max (longest, band.ratio);
+    juce::StringArray longestBands, times;
+    for (const auto& band : bands)
+    {
+        if (band.ratio > 0.99 * longest)
+            longestBands.add (juce::String ("the ") + band.name);
+        times.add (juce::String (band.name) + " " + secondsText (band.ratio * view.decay));
+    }
+    sentences.add (longestBands.joinIntoString (" and ").replaceSection (0, 1, "T") + " last longest ("
+        + times.joinIntoString (", ") + ")");
+    return sentences.joinIntoString (". ") + ".";
 }
 
 double RoomPicture::lowRatio (double bass)

@@ -2,6 +2,8 @@
 
 #include "PluginEditor.h"
 
+#include <optional>
+
 /** What the room view works out from its inputs before it draws: the time span and its grid,
     where the tail starts and how loud it is, whether a loaded room is cut, the description line and
     how long the lows and highs last against the middle. */
@@ -34,6 +36,15 @@ struct RoomPicture
     /** "Room  ·  7 × 5 m  ·  1.6 s", "Plate  ·  1.6 s", "Chapel  ·  stereo  ·  2.0 s", "Room file  ·  no
         room loaded". */
     juce::String description() const;
+
+    /** How loud the drawn reflections are, against full height; 0 in "Room file" mode. */
+    float reflectionLevel() const;
+
+    /** When the first reflection drawn arrives, in seconds; nothing when none is drawn. */
+    std::optional<double> firstReflection() const;
+
+    /** What the picture shows, in words, from the numbers it is drawn with: for screen readers. */
+    juce::String spoken() const;
 
     /** How long the lows and the highs last against the middle. */
     static double lowRatio (double bass);

@@ -91,8 +91,7 @@ void paintReflections (juce::Graphics& g, const FamilyPalette& p, const RoomPict
         if ((tap.path & 1) == 0)
             loudest = std::max (loudest, tap.gain);
 
-    const float level
-        = view.early * room::voicing::earlyGainPerPercent * room::spec (room::recordOf (view.space)).earlyLevel;
+    const float level = f.reflectionLevel();
     if (! (level > 0.01f))
         return;
     const float tallest = std::min (level, 1.0f);
@@ -212,6 +211,21 @@ void paintBands (juce::Graphics& g, const FamilyPalette& p, const RoomPicture& f
     }
 }
 } // namespace
+
+std::unique_ptr<juce::AccessibilityHandler> RoomAudioProcessorEditor::RoomView::createAccessibilityHandler()
+{
+    struct Handler final : juce::AccessibilityHandler
+    {
+        explicit Handler (RoomView& v)
+            : AccessibilityHandler (v, juce::AccessibilityRole::image)
+            , view (v)
+        {
+        }
+        juce::String getDescription() const override { return RoomPicture (view).spoken(); }
+        RoomView& view;
+    };
+    return std::make_unique<Handler> (*this);
+}
 
 void RoomAudioProcessorEditor::RoomView::paint (juce::Graphics& g)
 {

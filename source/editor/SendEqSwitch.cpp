@@ -32,6 +32,15 @@ float depthBelowTop (double db)
     return db < -24.0 ? 27.0f : (float) (3.0 - std::min (db, 3.0));
 }
 
+/** The choices as the switch names them under its pictures. */
+juce::StringArray labels()
+{
+    juce::StringArray names;
+    for (const auto& choice : room::sendEqChoices)
+        names.add (choice.label);
+    return names;
+}
+
 juce::RangedAudioParameter& sendEqParameter (juce::AudioProcessorValueTreeState& state)
 {
     auto* parameter = state.getParameter (ids::sendEq);
@@ -47,8 +56,28 @@ RoomAudioProcessorEditor::SendEqSwitch::SendEqSwitch (juce::AudioProcessorValueT
             selected = juce::roundToInt (value);
             repaint();
         })
+    , readerOptions (
+          *this, labels(), [this] { return selected; }, [this] (int index) { pick (index); })
 {
     attachment.sendInitialUpdate();
+}
+
+void RoomAudioProcessorEditor::SendEqSwitch::pick (int index)
+{
+    // The selection follows when the parameter reports the new choice back.
+    attachment.setValueAsCompleteGesture ((float) index);
+    if (auto* handler = getAccessibilityHandler())
+        handler->notifyAccessibilityEvent (juce::AccessibilityEvent::valueChanged);
+}
+
+void RoomAudioProcessorEditor::SendEqSwitch::resized()
+{
+    readerOptions.layOutAcross (getLocalBounds());
+}
+
+std::unique_ptr<juce::AccessibilityHandler> RoomAudioProcessorEditor::SendEqSwitch::createAccessibilityHandler()
+{
+    return readerOptions.ownerHandler();
 }
 
 int RoomAudioProcessorEditor::SendEqSwitch::cellAt (int x) const noexcept
@@ -74,9 +103,8 @@ void RoomAudioProcessorEditor::SendEqSwitch::mouseExit (const juce::MouseEvent&)
 
 void RoomAudioProcessorEditor::SendEqSwitch::mouseUp (const juce::MouseEvent& e)
 {
-    // The selection follows when the parameter reports the new choice back.
     if (getLocalBounds().contains (e.getPosition()))
-        attachment.setValueAsCompleteGesture ((float) cellAt (e.x));
+        pick (cellAt (e.x));
 }
 
 void RoomAudioProcessorEditor::SendEqSwitch::paint (juce::Graphics& g)

@@ -1,5 +1,7 @@
 #include "family/Help.h"
 
+#include "family/Accessible.h"
+
 #include "family/Palette.h"
 #include "family/Settings.h"
 
@@ -23,7 +25,8 @@ const char* typeName (const juce::Component& c)
 HelpButton::HelpButton()
     : juce::Button ("help")
 {
-    setTooltip ("Pop-up help: on or off");
+    setTitle ("Pop-up help");
+    family::setHelp (*this, "Pop-up help: on or off");
     setWantsKeyboardFocus (false);
     onClick = [this]
     {
@@ -56,7 +59,8 @@ void HelpButton::paintButton (juce::Graphics& g, bool highlighted, bool down)
 ThemeButton::ThemeButton()
     : juce::Button ("theme")
 {
-    setTooltip ("Switch light / dark");
+    setTitle ("Light or dark theme");
+    family::setHelp (*this, "Switch light / dark");
     setWantsKeyboardFocus (false);
 }
 

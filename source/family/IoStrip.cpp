@@ -1,5 +1,7 @@
 #include "family/IoStrip.h"
 
+#include "family/Accessible.h"
+
 #include "family/IoStage.h"
 
 namespace family
@@ -16,8 +18,9 @@ BypassToggle::BypassToggle()
     setClickingTogglesState (true);
     setWantsKeyboardFocus (false);
     setMouseClickGrabsKeyboardFocus (false);
-    setTooltip ("Bypass: plays the sound as it came in, without this plug-in (it stays in time with the other tracks). "
-                "Your music software's own bypass button for this plug-in does the same.");
+    family::setHelp (*this,
+        "Bypass: plays the sound as it came in, without this plug-in (it stays in time with the other tracks). "
+        "Your music software's own bypass button for this plug-in does the same.");
 }
 
 void BypassToggle::paintButton (juce::Graphics& g, bool highlighted, bool)
@@ -52,18 +55,18 @@ IoStrip::IoStrip (IoHost& hostToUse)
     look.setDark (host.ioDark());
 
     const auto* inGain = host.ioState().getParameter ("inGain");
-    setUpGainKnob (inSlider, inGain->convertFrom0to1 (inGain->getDefaultValue()),
+    setUpGainKnob (inSlider, "Input gain", inGain->convertFrom0to1 (inGain->getDefaultValue()),
         "Input gain: turns the sound up or down before this plug-in hears it. Double-click to go back to "
         "where it starts.");
-    setUpGainKnob (
-        outSlider, 0.0, "Output gain: turns what comes out of this plug-in up or down. Double-click for 0 dB.");
+    setUpGainKnob (outSlider, "Output gain", 0.0,
+        "Output gain: turns what comes out of this plug-in up or down. Double-click for 0 dB.");
 
     if (host.ioHasMatch())
     {
         matchButton.setClickingTogglesState (true);
         matchButton.setWantsKeyboardFocus (false);
         matchButton.setMouseClickGrabsKeyboardFocus (false);
-        matchButton.setTooltip (
+        family::setHelp (matchButton,
             "Gain match: keeps the output as loud as the sound that came in, so that when you change settings you "
             "hear what they do to the sound and not just a change in loudness. It makes up for In and for whatever the "
             "plug-in does. Out is yours to trim on top.");
@@ -83,7 +86,8 @@ IoStrip::~IoStrip()
     setLookAndFeel (nullptr);
 }
 
-void IoStrip::setUpGainKnob (juce::Slider& knob, double doubleClickValue, const juce::String& tip)
+void IoStrip::setUpGainKnob (
+    juce::Slider& knob, const juce::String& title, double doubleClickValue, const juce::String& tip)
 {
     knob.setSliderStyle (juce::Slider::RotaryHorizontalVerticalDrag);
     knob.setTextBoxStyle (juce::Slider::TextBoxBelow, false, knobWidth, 16);
@@ -91,7 +95,8 @@ void IoStrip::setUpGainKnob (juce::Slider& knob, double doubleClickValue, const 
     knob.setNumDecimalPlacesToDisplay (1);
     knob.setDoubleClickReturnValue (true, doubleClickValue, juce::ModifierKeys::altModifier);
     knob.setWantsKeyboardFocus (false);
-    knob.setTooltip (tip);
+    knob.setTitle (title);
+    family::setHelp (knob, tip);
     addAndMakeVisible (knob);
 }
 

@@ -47,7 +47,8 @@ private:
     using SliderAttachment = juce::AudioProcessorValueTreeState::SliderAttachment;
     using ButtonAttachment = juce::AudioProcessorValueTreeState::ButtonAttachment;
 
-    void setUpGainKnob (juce::Slider& knob, double doubleClickValue, const juce::String& tip);
+    void setUpGainKnob (
+        juce::Slider& knob, const juce::String& title, double doubleClickValue, const juce::String& tip);
 
     IoHost& host;
     StripLook look;

@@ -113,4 +113,16 @@ public:
     }
 #endif
 };
+
+/** A window peer's duties that only one version declares: a stand-in peer (a test's headless
+    window) adds these to its overrides. */
+#if JUCE_MAJOR_VERSION >= 8
+#define FAMILY_COMPAT_PEER_DUTIES                                                                                      \
+    bool isShowing() const override                                                                                    \
+    {                                                                                                                  \
+        return true;                                                                                                   \
+    }
+#else
+#define FAMILY_COMPAT_PEER_DUTIES
+#endif
 } // namespace family::compat

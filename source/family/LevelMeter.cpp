@@ -1,5 +1,6 @@
 #include "family/LevelMeter.h"
 
+#include "family/Accessible.h"
 #include "family/IoStage.h"
 #include "family/Settings.h"
 
@@ -45,13 +46,15 @@ LevelMeter::LevelMeter (IoHost& hostToUse, bool isOutput, int topToUse, int bott
     look.setDark (host.ioDark());
     const juce::String side = output ? "Output level: the sound this plug-in sends out (after Out and Gain Match)."
                                      : "Input level: the sound this plug-in hears (after the In slider).";
-    setTooltip (side
-        + " The bar is the peak level, the line the loudest peak of the last two seconds. The number is the "
-          "loudest peak so far: click it to start again. The red mark above the bars lights for three "
-          "seconds when a sample goes over 0 dB or sits flat at full scale. The small word under the title "
-          "says whether it shows the highest sample (peak) or the true peak (true pk) (what the sound "
-          "reaches between the samples once it is played, as streaming services measure it): click it to "
-          "change.");
+    setTitle (output ? "Output level" : "Input level");
+    setHelp (*this,
+        side
+            + " The bar is the peak level, the line the loudest peak of the last two seconds. The number is the "
+              "loudest peak so far: click it to start again. The red mark above the bars lights for three "
+              "seconds when a sample goes over 0 dB or sits flat at full scale. The small word under the title "
+              "says whether it shows the highest sample (peak) or the true peak (true pk) (what the sound "
+              "reaches between the samples once it is played, as streaming services measure it): click it to "
+              "change.");
     startTimer (33);
 }
 
@@ -197,23 +200,43 @@ void LevelMeter::paint (juce::Graphics& g)
 void LevelMeter::mouseDown (const juce::MouseEvent& e)
 {
     const int y = e.y;
-    const bool onModeWord = y >= top + 13 && y < top + 27;
-    const bool onNumber = y >= top + 27 && y < top + 46;
-
-    if (onModeWord)
-    {
-        auto& truePeakOn = host.ioStage().truePeakOn;
-        const bool on = ! truePeakOn.load();
-        truePeakOn.store (on);
-        setTruePeakPreferred (on);
-    }
-
-    if (onModeWord || onNumber)
-    {
-        maxPeak = 0.0f;
-        clipTicks = 0;
-        hold[0] = hold[1] = belowScaleDb;
-        repaint();
-    }
+    if (y >= top + 13 && y < top + 27)
+        switchPeakMode();
+    else if (y >= top + 27 && y < top + 46)
+        resetPeak();
 }
+
+void LevelMeter::switchPeakMode()
+{
+    auto& truePeakOn = host.ioStage().truePeakOn;
+    const bool on = ! truePeakOn.load();
+    truePeakOn.store (on);
+    setTruePeakPreferred (on);
+    resetPeak();
+}
+
+void LevelMeter::resetPeak()
+{
+    maxPeak = 0.0f;
+    clipTicks = 0;
+    hold[0] = hold[1] = belowScaleDb;
+    repaint();
+}
+
+juce::String LevelMeter::spokenValue() const
+{
+    const auto mode = host.ioStage().truePeakOn.load() ? "true peak" : "sample peak";
+    return maxPeak <= 0.00001f ? juce::String ("no signal yet, ") + mode
+                               : numberText (maxPeak) + " dB " + mode + (clipTicks > 0 ? ", over" : "");
+}
+
+std::unique_ptr<juce::AccessibilityHandler> LevelMeter::createAccessibilityHandler()
+{
+    return textValueHandler (
+        *this, juce::AccessibilityRole::progressBar, [this] { return spokenValue(); },
+        juce::AccessibilityActions()
+            .addAction (juce::AccessibilityActionType::press, [this] { resetPeak(); })
+            .addAction (juce::AccessibilityActionType::toggle, [this] { switchPeakMode(); }));
+}
+
 } // namespace family

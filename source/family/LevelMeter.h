@@ -20,6 +20,14 @@ public:
     /** A click on the mode word switches peak / true peak (for both meters, and saved for every
         instance); a click on it or on the number starts the number, clip mark and holds again. */
     void mouseDown (const juce::MouseEvent&) override;
+    std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
+
+    /** The click on the mode word: sample peak or true peak, the peak starting again. */
+    void switchPeakMode();
+    /** The click on the number: the loudest peak, the hold line and the over start again. */
+    void resetPeak();
+    /** The loudest peak and the mode, as a screen reader says them: "-6.0 dB sample peak". */
+    juce::String spokenValue() const;
 
     /** Whether "QX_PICTURE" was in the environment: readings are shaped for product pictures
         (no clip mark, bars kept below -4 dB). Read once per process. */

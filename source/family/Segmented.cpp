@@ -31,6 +31,24 @@ void SegmentedSwitch::userPicked (int index)
         onPick (index);
 }
 
+void SegmentedSwitch::pick (int index)
+{
+    userPicked (index);
+    // What the user picks is said; what the host moves is not.
+    if (auto* handler = getAccessibilityHandler())
+        handler->notifyAccessibilityEvent (juce::AccessibilityEvent::valueChanged);
+}
+
+void SegmentedSwitch::resized()
+{
+    readerOptions.layOutAcross (getLocalBounds());
+}
+
+std::unique_ptr<juce::AccessibilityHandler> SegmentedSwitch::createAccessibilityHandler()
+{
+    return readerOptions.ownerHandler();
+}
+
 void SegmentedSwitch::setHover (int index)
 {
     if (hover != index)
@@ -53,7 +71,7 @@ void SegmentedSwitch::mouseExit (const juce::MouseEvent&)
 void SegmentedSwitch::mouseUp (const juce::MouseEvent& e)
 {
     if (getLocalBounds().contains (e.getPosition()))
-        userPicked (segmentAt (e.x));
+        pick (segmentAt (e.x));
 }
 
 void SegmentedSwitch::paint (juce::Graphics& g)

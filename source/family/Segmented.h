@@ -1,5 +1,7 @@
 #pragma once
 
+#include "family/Accessible.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 namespace family
@@ -19,6 +21,8 @@ public:
     void mouseMove (const juce::MouseEvent&) override;
     void mouseExit (const juce::MouseEvent&) override;
     void mouseUp (const juce::MouseEvent&) override;
+    void resized() override;
+    std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
 
     /** Selects the segment (clamped) and tells onPick the index picked. */
     virtual void userPicked (int index);
@@ -36,6 +40,8 @@ protected:
     void select (int index);
 
 private:
+    /** A pick by the user, with the mouse or a screen reader. */
+    void pick (int index);
     void setHover (int index);
     void paintTrack (juce::Graphics&);
     void paintPills (juce::Graphics&);
@@ -43,6 +49,8 @@ private:
     juce::StringArray items;
     int selected = 0;
     int hover = -1;
+    family::ChoiceOptions readerOptions { *this, items, [this] { return selected; },
+        [this] (int index) { pick (index); } };
 };
 
 /** A segmented switch that shows a choice parameter and sets it, a click being one complete host
