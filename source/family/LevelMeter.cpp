@@ -1,6 +1,7 @@
 #include "family/LevelMeter.h"
 
 #include "family/IoStage.h"
+#include "family/KeyboardMode.h"
 #include "family/Settings.h"
 
 namespace family
@@ -43,6 +44,7 @@ LevelMeter::LevelMeter (IoHost& hostToUse, bool isOutput, int topToUse, int bott
     , bottomMargin (bottomMarginToUse)
 {
     look.setDark (host.ioDark());
+    markKeyControl (*this);
     const juce::String side = output ? "Output level: the sound this plug-in sends out (after Out and Gain Match)."
                                      : "Input level: the sound this plug-in hears (after the In slider).";
     setTooltip (side
@@ -197,23 +199,37 @@ void LevelMeter::paint (juce::Graphics& g)
 void LevelMeter::mouseDown (const juce::MouseEvent& e)
 {
     const int y = e.y;
-    const bool onModeWord = y >= top + 13 && y < top + 27;
-    const bool onNumber = y >= top + 27 && y < top + 46;
+    if (y >= top + 13 && y < top + 27) // the mode word
+        switchPeakMode();
+    else if (y >= top + 27 && y < top + 46) // the number
+        restartPeaks();
+}
 
-    if (onModeWord)
-    {
-        auto& truePeakOn = host.ioStage().truePeakOn;
-        const bool on = ! truePeakOn.load();
-        truePeakOn.store (on);
-        setTruePeakPreferred (on);
-    }
+bool LevelMeter::keyPressed (const juce::KeyPress& key)
+{
+    if (key == juce::KeyPress (juce::KeyPress::returnKey) || key == juce::KeyPress (juce::KeyPress::spaceKey))
+        switchPeakMode();
+    else if (key == juce::KeyPress (juce::KeyPress::deleteKey) || key == juce::KeyPress (juce::KeyPress::backspaceKey))
+        restartPeaks();
+    else
+        return false;
+    return true;
+}
 
-    if (onModeWord || onNumber)
-    {
-        maxPeak = 0.0f;
-        clipTicks = 0;
-        hold[0] = hold[1] = belowScaleDb;
-        repaint();
-    }
+void LevelMeter::switchPeakMode()
+{
+    auto& truePeakOn = host.ioStage().truePeakOn;
+    const bool on = ! truePeakOn.load();
+    truePeakOn.store (on);
+    setTruePeakPreferred (on);
+    restartPeaks();
+}
+
+void LevelMeter::restartPeaks()
+{
+    maxPeak = 0.0f;
+    clipTicks = 0;
+    hold[0] = hold[1] = belowScaleDb;
+    repaint();
 }
 } // namespace family

@@ -21,6 +21,13 @@ public:
         instance); a click on it or on the number starts the number, clip mark and holds again. */
     void mouseDown (const juce::MouseEvent&) override;
 
+    /** The clicks' keys, in keyboard mode: Return or Space switches peak / true peak (as a click on
+        the mode word), Delete or Backspace starts the number, clip mark and holds again. */
+    bool keyPressed (const juce::KeyPress&) override;
+
+    void switchPeakMode();
+    void restartPeaks();
+
     /** Whether "QX_PICTURE" was in the environment: readings are shaped for product pictures
         (no clip mark, bars kept below -4 dB). Read once per process. */
     static bool pictureMode();

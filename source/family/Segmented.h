@@ -20,6 +20,9 @@ public:
     void mouseExit (const juce::MouseEvent&) override;
     void mouseUp (const juce::MouseEvent&) override;
 
+    /** In keyboard mode: arrows one segment, Home and End the ends, each picked as a click is. */
+    bool keyPressed (const juce::KeyPress&) override;
+
     /** Selects the segment (clamped) and tells onPick the index picked. */
     virtual void userPicked (int index);
 
