@@ -85,6 +85,9 @@ public:
         void mouseUp (const juce::MouseEvent&) override;
         void paint (juce::Graphics&) override;
 
+        /** In keyboard mode: arrows one cell, Home and End the ends, each one host gesture. */
+        bool keyPressed (const juce::KeyPress&) override;
+
         int selectedIndex() const noexcept { return selected; }
         int hoveredIndex() const noexcept { return hovered; }
 

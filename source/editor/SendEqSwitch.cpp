@@ -3,6 +3,8 @@
 
 #include "PluginEditor.h"
 
+#include "family/ControlKeys.h"
+#include "family/KeyboardMode.h"
 #include "room/tables/Parameters.h"
 #include "room/tables/SendEqChoices.h"
 
@@ -49,6 +51,13 @@ RoomAudioProcessorEditor::SendEqSwitch::SendEqSwitch (juce::AudioProcessorValueT
         })
 {
     attachment.sendInitialUpdate();
+    family::markKeyControl (*this);
+}
+
+bool RoomAudioProcessorEditor::SendEqSwitch::keyPressed (const juce::KeyPress& key)
+{
+    return family::choiceKey (
+        key, selected, numCells, [this] (int cell) { attachment.setValueAsCompleteGesture ((float) cell); });
 }
 
 int RoomAudioProcessorEditor::SendEqSwitch::cellAt (int x) const noexcept
