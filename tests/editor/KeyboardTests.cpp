@@ -6,6 +6,7 @@
 #include "support/Children.h"
 #include "support/Processor.h"
 #include "support/Rows.h"
+#include "support/Walk.h"
 
 #include <gtest/gtest.h>
 
@@ -71,15 +72,10 @@ TEST_F (Window, TabWalksEveryControlOnceInReadingOrderAndWraps)
 {
     const auto order = expectedOrder();
     ASSERT_EQ (order.size(), 24u);
-    auto traverser = frame->createKeyboardFocusTraverser();
-    auto* at = traverser->getDefaultComponent (frame.get());
-    for (size_t i = 0; i < order.size(); ++i)
-    {
-        EXPECT_EQ (at, order[i]) << "control " << i;
-        at = traverser->getNextComponent (at);
-    }
-    EXPECT_EQ (at, order.front());
-    EXPECT_EQ (traverser->getPreviousComponent (order.front()), order.back());
+    auto walked = order;
+    walked.push_back (order.front());
+    EXPECT_EQ (test::tabWalk (*frame, walked.size()), walked);
+    EXPECT_EQ (frame->createKeyboardFocusTraverser()->getPreviousComponent (order.front()), order.back());
 }
 
 TEST_F (Window, InRoomFileModeTheLoaderIsReadAfterTheTitleRow)

@@ -5,6 +5,7 @@
 #include "support/Children.h"
 #include "support/FakeIoHost.h"
 #include "support/MouseEvents.h"
+#include "support/Walk.h"
 
 #include <gtest/gtest.h>
 
@@ -83,17 +84,12 @@ TEST_F (Frame, TabVisitsEveryControlOnceInReadingOrderAndWraps)
     const auto order = expectedOrder();
     EXPECT_EQ (family::keyControlsInReadingOrder (*editor), order);
 
-    // Tab from the first control reaches each once and comes back; Shift+Tab walks it backwards.
-    auto traverser = editor->createKeyboardFocusTraverser();
-    auto* at = traverser->getDefaultComponent (editor.get());
-    for (size_t i = 0; i < order.size(); ++i)
-    {
-        EXPECT_EQ (at, order[i]) << "control " << i;
-        at = traverser->getNextComponent (at);
-    }
-    EXPECT_EQ (at, order.front());
-    EXPECT_EQ (traverser->getPreviousComponent (order.front()), order.back());
-    EXPECT_EQ (traverser->getPreviousComponent (order[3]), order[2]);
+    // Tab from the first control reaches each once and comes back to it.
+    auto walked = order;
+    walked.push_back (order.front());
+    EXPECT_EQ (test::tabWalk (*editor, walked.size()), walked);
+    EXPECT_EQ (editor->createKeyboardFocusTraverser()->getPreviousComponent (order.front()), order.back());
+    EXPECT_EQ (editor->createKeyboardFocusTraverser()->getPreviousComponent (order[3]), order[2]);
 }
 
 TEST_F (Frame, ControlsTakeTheKeyboardOnlyBetweenTabAndEscapeOrAMousePress)
