@@ -165,6 +165,9 @@ void KeyboardMode::leave()
 
 bool KeyboardMode::keyPressed (const juce::KeyPress& key, juce::Component*)
 {
+    if (juce::Component::getCurrentlyModalComponent() != nullptr)
+        return false; // a menu or a prompt is open: it has the keys
+
     const auto modifiers = key.getModifiers();
     if (key.getKeyCode() == juce::KeyPress::tabKey && ! (modifiers.isCommandDown() || modifiers.isAltDown()))
     {
