@@ -4,6 +4,7 @@
 
 #include "support/Children.h"
 #include "support/FakeIoHost.h"
+#include "support/Modal.h"
 #include "support/MouseEvents.h"
 #include "support/Walk.h"
 
@@ -121,4 +122,16 @@ TEST_F (Frame, ControlsTakeTheKeyboardOnlyBetweenTabAndEscapeOrAMousePress)
     mode.mouseDown (test::mouseEventAt (panel->knob, { 5, 5 }));
     EXPECT_FALSE (mode.isOn());
     takesKeys (false);
+}
+
+TEST_F (Frame, TabLeavesAnOpenPromptItsKeys)
+{
+    juce::Component prompt;
+    panel->addAndMakeVisible (prompt);
+    prompt.enterModalState (false);
+    auto& mode = editor->getKeyboardMode();
+    EXPECT_FALSE (mode.keyPressed (Key (Key::tabKey), &prompt));
+    EXPECT_FALSE (mode.isOn());
+    prompt.exitModalState (0);
+    test::finishModalStates();
 }
