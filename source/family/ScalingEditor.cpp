@@ -67,7 +67,6 @@ std::unique_ptr<juce::ComponentTraverser> ScalingEditor::createKeyboardFocusTrav
 void ScalingEditor::parentHierarchyChanged()
 {
     keyboard.followWindow();
-    keyboard.leave(); // whatever the product's controls wanted, the frame starts in mouse mode
 }
 
 void ScalingEditor::resized()
