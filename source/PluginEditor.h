@@ -89,6 +89,9 @@ public:
         void resized() override;
         std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
 
+        /** In keyboard mode: arrows one cell, Home and End the ends, each one host gesture. */
+        bool keyPressed (const juce::KeyPress&) override;
+
         int selectedIndex() const noexcept { return selected; }
         int hoveredIndex() const noexcept { return hovered; }
 

@@ -3,6 +3,8 @@
 
 #include "PluginEditor.h"
 
+#include "family/ControlKeys.h"
+#include "family/KeyboardMode.h"
 #include "room/tables/Parameters.h"
 #include "room/tables/SendEqChoices.h"
 
@@ -60,6 +62,13 @@ RoomAudioProcessorEditor::SendEqSwitch::SendEqSwitch (juce::AudioProcessorValueT
           *this, labels(), [this] { return selected; }, [this] (int index) { pick (index); })
 {
     attachment.sendInitialUpdate();
+    family::markKeyControl (*this);
+}
+
+bool RoomAudioProcessorEditor::SendEqSwitch::keyPressed (const juce::KeyPress& key)
+{
+    return family::choiceKey (
+        key, selected, numCells, [this] (int cell) { attachment.setValueAsCompleteGesture ((float) cell); });
 }
 
 void RoomAudioProcessorEditor::SendEqSwitch::pick (int index)

@@ -13,7 +13,10 @@ namespace
 {
 struct TextValue final : juce::AccessibilityTextValueInterface
 {
-    explicit TextValue (std::function<juce::String()> text) : valueText (std::move (text)) { }
+    explicit TextValue (std::function<juce::String()> text)
+        : valueText (std::move (text))
+    {
+    }
     bool isReadOnly() const override { return true; }
     juce::String getCurrentValueAsString() const override { return valueText(); }
     void setValueAsString (const juce::String&) override { }
@@ -46,7 +49,8 @@ public:
         {
             explicit Handler (Option& o)
                 : AccessibilityHandler (o, juce::AccessibilityRole::radioButton,
-                    juce::AccessibilityActions().addAction (juce::AccessibilityActionType::press, [&o] { o.pressed(); }))
+                    juce::AccessibilityActions().addAction (
+                        juce::AccessibilityActionType::press, [&o] { o.pressed(); }))
                 , option (o)
             {
             }

@@ -16,9 +16,8 @@ void setHelp (juce::Component& control, const juce::String& text);
 
 /** A reader's handler for a control whose value is a text the editor shows: its role, and the text
     read from the control at the moment it is asked for. Read-only. */
-std::unique_ptr<juce::AccessibilityHandler> textValueHandler (
-    juce::Component& control, juce::AccessibilityRole role, std::function<juce::String()> valueText,
-    juce::AccessibilityActions actions = {});
+std::unique_ptr<juce::AccessibilityHandler> textValueHandler (juce::Component& control, juce::AccessibilityRole role,
+    std::function<juce::String()> valueText, juce::AccessibilityActions actions = {});
 
 /** The options of a choice that is drawn as one picture (a row of segments, a switch of pictures),
     for screen readers: one child per option over its place, a radio button a reader can press,

@@ -2,6 +2,7 @@
 
 #include "family/Accessible.h"
 #include "family/IoStage.h"
+#include "family/KeyboardMode.h"
 #include "family/Settings.h"
 
 namespace family
@@ -44,6 +45,7 @@ LevelMeter::LevelMeter (IoHost& hostToUse, bool isOutput, int topToUse, int bott
     , bottomMargin (bottomMarginToUse)
 {
     look.setDark (host.ioDark());
+    markKeyControl (*this);
     const juce::String side = output ? "Output level: the sound this plug-in sends out (after Out and Gain Match)."
                                      : "Input level: the sound this plug-in hears (after the In slider).";
     setTitle (output ? "Output level" : "Input level");
@@ -200,10 +202,21 @@ void LevelMeter::paint (juce::Graphics& g)
 void LevelMeter::mouseDown (const juce::MouseEvent& e)
 {
     const int y = e.y;
-    if (y >= top + 13 && y < top + 27)
+    if (y >= top + 13 && y < top + 27) // the mode word
         switchPeakMode();
-    else if (y >= top + 27 && y < top + 46)
-        resetPeak();
+    else if (y >= top + 27 && y < top + 46) // the number
+        restartPeaks();
+}
+
+bool LevelMeter::keyPressed (const juce::KeyPress& key)
+{
+    if (key == juce::KeyPress (juce::KeyPress::returnKey) || key == juce::KeyPress (juce::KeyPress::spaceKey))
+        switchPeakMode();
+    else if (key == juce::KeyPress (juce::KeyPress::deleteKey) || key == juce::KeyPress (juce::KeyPress::backspaceKey))
+        restartPeaks();
+    else
+        return false;
+    return true;
 }
 
 void LevelMeter::switchPeakMode()
@@ -212,10 +225,10 @@ void LevelMeter::switchPeakMode()
     const bool on = ! truePeakOn.load();
     truePeakOn.store (on);
     setTruePeakPreferred (on);
-    resetPeak();
+    restartPeaks();
 }
 
-void LevelMeter::resetPeak()
+void LevelMeter::restartPeaks()
 {
     maxPeak = 0.0f;
     clipTicks = 0;
@@ -235,7 +248,7 @@ std::unique_ptr<juce::AccessibilityHandler> LevelMeter::createAccessibilityHandl
     return textValueHandler (
         *this, juce::AccessibilityRole::progressBar, [this] { return spokenValue(); },
         juce::AccessibilityActions()
-            .addAction (juce::AccessibilityActionType::press, [this] { resetPeak(); })
+            .addAction (juce::AccessibilityActionType::press, [this] { restartPeaks(); })
             .addAction (juce::AccessibilityActionType::toggle, [this] { switchPeakMode(); }));
 }
 

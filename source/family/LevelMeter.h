@@ -22,12 +22,15 @@ public:
     void mouseDown (const juce::MouseEvent&) override;
     std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
 
-    /** The click on the mode word: sample peak or true peak, the peak starting again. */
-    void switchPeakMode();
-    /** The click on the number: the loudest peak, the hold line and the over start again. */
-    void resetPeak();
     /** The loudest peak and the mode, as a screen reader says them: "-6.0 dB sample peak". */
     juce::String spokenValue() const;
+
+    /** The clicks' keys, in keyboard mode: Return or Space switches peak / true peak (as a click on
+        the mode word), Delete or Backspace starts the number, clip mark and holds again. */
+    bool keyPressed (const juce::KeyPress&) override;
+
+    void switchPeakMode();
+    void restartPeaks();
 
     /** Whether "QX_PICTURE" was in the environment: readings are shaped for product pictures
         (no clip mark, bars kept below -4 dB). Read once per process. */

@@ -22,6 +22,7 @@ ScalingEditor::ScalingEditor (juce::AudioProcessor& owner, std::unique_ptr<juce:
         content.addAndMakeVisible (*strip);
         content.addAndMakeVisible (*inMeter);
         content.addAndMakeVisible (*outMeter);
+        ring.isDark = [host] { return host->ioDark(); };
     }
 
     const int meterWidth = inMeter != nullptr ? LevelMeter::width : 0;
@@ -36,6 +37,8 @@ ScalingEditor::ScalingEditor (juce::AudioProcessor& owner, std::unique_ptr<juce:
         outMeter->setBounds (LevelMeter::width + bodyWidth, 0, LevelMeter::width, bodyHeight);
         strip->setBounds (0, bodyHeight, baseWidth, IoStrip::height);
     }
+    content.addAndMakeVisible (ring);
+    ring.setBounds (content.getLocalBounds());
 
     // The frame is laid out once; the host resizes it only in its own proportions and within
     // 0.7 to 2.5 times its base size, and it is drawn scaled.
@@ -46,12 +49,24 @@ ScalingEditor::ScalingEditor (juce::AudioProcessor& owner, std::unique_ptr<juce:
 
     const double scale = storedScale();
     setSize (juce::roundToInt (baseWidth * scale), juce::roundToInt (baseHeight * scale));
+    keyboard.followWindow();
+    keyboard.leave(); // whatever the product's controls wanted, the frame starts in mouse mode
 }
 
 ScalingEditor::~ScalingEditor()
 {
     if (getWidth() > 0) // a window never shown keeps the user's last size
         storeScale ((double) getWidth() / (double) baseWidth);
+}
+
+std::unique_ptr<juce::ComponentTraverser> ScalingEditor::createKeyboardFocusTraverser()
+{
+    return std::make_unique<ReadingOrderTraverser> (*this);
+}
+
+void ScalingEditor::parentHierarchyChanged()
+{
+    keyboard.followWindow();
 }
 
 void ScalingEditor::resized()

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "family/FocusRing.h"
 #include "family/IoStrip.h"
+#include "family/KeyboardMode.h"
 #include "family/LevelMeter.h"
 
 namespace family
@@ -21,15 +23,24 @@ public:
 
     void resized() override;
 
+    /** The keyboard walks the frame in reading order: the input meter, the product's panel, the
+        output meter, then the strip. */
+    std::unique_ptr<juce::ComponentTraverser> createKeyboardFocusTraverser() override;
+    void parentHierarchyChanged() override;
+
     int getBaseWidth() const noexcept { return baseWidth; }
     int getBaseHeight() const noexcept { return baseHeight; }
     juce::Component& getContent() noexcept { return content; }
+    KeyboardMode& getKeyboardMode() noexcept { return keyboard; }
+    FocusRing& getFocusRing() noexcept { return ring; }
 
 private:
     juce::Component content;
     std::unique_ptr<juce::Component> body;
     std::unique_ptr<IoStrip> strip;
     std::unique_ptr<LevelMeter> inMeter, outMeter;
+    FocusRing ring;
+    KeyboardMode keyboard { *this };
     int baseWidth = 1, baseHeight = 1, bodyHeight = 1;
 
     JUCE_DECLARE_NON_COPYABLE (ScalingEditor)

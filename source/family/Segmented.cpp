@@ -1,11 +1,14 @@
 #include "family/Segmented.h"
 
+#include "family/ControlKeys.h"
+#include "family/KeyboardMode.h"
 #include "family/Palette.h"
 
 SegmentedSwitch::SegmentedSwitch (juce::StringArray itemNames)
     : items (std::move (itemNames))
 {
     setMouseCursor (juce::MouseCursor::PointingHandCursor);
+    family::markKeyControl (*this);
 }
 
 int family::segmentUnder (int x, int width, int count) noexcept
@@ -72,6 +75,11 @@ void SegmentedSwitch::mouseUp (const juce::MouseEvent& e)
 {
     if (getLocalBounds().contains (e.getPosition()))
         pick (segmentAt (e.x));
+}
+
+bool SegmentedSwitch::keyPressed (const juce::KeyPress& key)
+{
+    return family::choiceKey (key, selected, items.size(), [this] (int index) { userPicked (index); });
 }
 
 void SegmentedSwitch::paint (juce::Graphics& g)

@@ -24,6 +24,9 @@ public:
     void resized() override;
     std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
 
+    /** In keyboard mode: arrows one segment, Home and End the ends, each picked as a click is. */
+    bool keyPressed (const juce::KeyPress&) override;
+
     /** Selects the segment (clamped) and tells onPick the index picked. */
     virtual void userPicked (int index);
 

@@ -137,7 +137,8 @@ TEST (ScreenReaders, FindNoControlWithoutATitleOrHelp)
             if (! child->isVisible())
                 continue;
             const bool control = dynamic_cast<juce::Slider*> (child) != nullptr
-                || dynamic_cast<juce::Button*> (child) != nullptr || dynamic_cast<juce::TooltipClient*> (child) != nullptr;
+                || dynamic_cast<juce::Button*> (child) != nullptr
+                || dynamic_cast<juce::TooltipClient*> (child) != nullptr;
             auto* handler = child->getAccessibilityHandler();
             if (control && (handler == nullptr || handler->getTitle().isEmpty()))
                 unnamed.push_back (child->getName() + " (" + typeid (*child).name() + ")");
@@ -168,8 +169,8 @@ TEST (ScreenReaders, HearTheOptionChosenAndCanChooseAnother)
 TEST (ScreenReaders, HearWhatThePictureShows)
 {
     Window window;
-    const auto described = [&]
-    { return window.controls.at ("Picture of the space")->getAccessibilityHandler()->getDescription(); };
+    const auto described
+        = [&] { return window.controls.at ("Picture of the space")->getAccessibilityHandler()->getDescription(); };
     auto* decay = window.processor.parameters.getParameter (ids::decay);
     decay->setValueNotifyingHost (decay->convertTo0to1 (2.4f));
     auto* bass = window.processor.parameters.getParameter (ids::bass);

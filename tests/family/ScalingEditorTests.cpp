@@ -62,7 +62,7 @@ TEST (ScalingEditor, FramesThePanelWithMetersAndStripAndOpensAtTheStoredScale)
     EXPECT_EQ (body->getBounds(), juce::Rectangle<int> (64, 0, 800, 540));
     std::vector<juce::Rectangle<int>> frame;
     for (auto* child : content.getChildren())
-        if (child != body)
+        if (child != body && child != &editor.getFocusRing()) // the ring draws nothing until a key is used
             frame.push_back (child->getBounds());
     EXPECT_EQ (
         frame, (std::vector<juce::Rectangle<int>> { { 0, 540, 928, 78 }, { 0, 0, 64, 540 }, { 864, 0, 64, 540 } }));
@@ -99,7 +99,10 @@ TEST (ScalingEditor, AProcessorOutsideTheFamilyGetsJustItsPanel)
     OpenEditor open (processor, panelOf (300, 200));
     EXPECT_EQ (open.editor->getWidth(), 300);
     EXPECT_EQ (open.editor->getHeight(), 200);
-    EXPECT_EQ (open.editor->getContent().getNumChildComponents(), 1);
+    // Beside the panel only the focus ring, which draws nothing until a key is used.
+    auto& content = open.editor->getContent();
+    EXPECT_EQ (content.getNumChildComponents(), 2);
+    EXPECT_EQ (content.getIndexOfChildComponent (&open.editor->getFocusRing()), 1);
 }
 
 class StoredScale : public testing::TestWithParam<std::pair<double, double>>

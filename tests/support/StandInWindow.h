@@ -30,7 +30,11 @@ private:
     class Peer final : public juce::ComponentPeer
     {
     public:
-        Peer (juce::Component& c, int windowStyle) : ComponentPeer (c, windowStyle), area (c.getBounds()) { }
+        Peer (juce::Component& c, int windowStyle)
+            : ComponentPeer (c, windowStyle)
+            , area (c.getBounds())
+        {
+        }
 
         void* getNativeHandle() const override { return const_cast<Peer*> (this); }
         void setVisible (bool) override { }

@@ -3,6 +3,7 @@
 // window in both themes at 1x and 2x (editor-*.png). How we review the look without a host.
 
 #include "PluginProcessor.h"
+#include "family/FocusRing.h"
 #include "family/Help.h"
 #include "family/Palette.h"
 #include "family/ScalingEditor.h"
@@ -170,6 +171,42 @@ void segmented (Sheet& sheet)
     sheet.place (empty, "no items");
 }
 
+/** Draws control with the ring the frame puts around the control that has keyboard focus. */
+void placeRinged (Sheet& sheet, juce::Component& control, bool dark, const juce::String& note)
+{
+    constexpr int margin = 6;
+    juce::Component holder;
+    holder.setSize (control.getWidth() + 2 * margin, control.getHeight() + 2 * margin);
+    holder.addAndMakeVisible (control);
+    control.setTopLeftPosition (margin, margin);
+    family::FocusRing ring;
+    ring.isDark = [dark] { return dark; };
+    holder.addAndMakeVisible (ring);
+    ring.setBounds (holder.getLocalBounds());
+    ring.show (&control);
+    sheet.place (holder, note);
+}
+
+void keyboardFocus (Sheet& sheet, bool dark)
+{
+    sheet.startRow ("Keyboard focus");
+    juce::Slider knob (juce::Slider::RotaryHorizontalVerticalDrag, juce::Slider::TextBoxBelow);
+    knob.setRange (0.0, 100.0, 1.0);
+    knob.setValue (30.0, juce::dontSendNotification);
+    knob.setSize (84, 64);
+    placeRinged (sheet, knob, dark, "knob");
+
+    SegmentedSwitch spaces ({ room::spaceNames.data(), (int) room::spaceNames.size() });
+    spaces.setSize (330, 28);
+    spaces.userPicked (room::choiceNamed ("Hall"));
+    placeRinged (sheet, spaces, dark, "track");
+
+    SegmentedSwitch position ({ "Pre", "Post" });
+    position.pills = true;
+    position.setSize (130, 24);
+    placeRinged (sheet, position, dark, "pills");
+}
+
 void helpAndTheme (Sheet& sheet)
 {
     sheet.startRow ("Help and theme");
@@ -262,7 +299,7 @@ bool renderSheet (bool dark, const juce::File& file)
     look.setDark (dark);
     strip.setDark (dark);
 
-    Sheet sheet (look, 8);
+    Sheet sheet (look, 9);
     textButtons (sheet, false);
     textButtons (sheet, true);
     toggles (sheet);
@@ -270,6 +307,7 @@ bool renderSheet (bool dark, const juce::File& file)
     linearSliders (sheet, nullptr);
     linearSliders (sheet, &strip);
     segmented (sheet);
+    keyboardFocus (sheet, dark);
     helpAndTheme (sheet);
     return sheet.save (file);
 }
