@@ -3,6 +3,7 @@
 
 #include "PluginEditor.h"
 #include "PluginProcessor.h"
+#include "room/tables/Spec.h"
 #include "support/Rows.h"
 #include "support/StandInWindow.h"
 
@@ -72,6 +73,16 @@ const ReaderRow readerRows[] {
     { "OutputGain", "Output gain", Role::slider, "0.0 dB", {} },
     { "Bypass", "Bypass", Role::toggleButton, nullptr, { Action::press, Action::toggle } },
 };
+
+RoomAudioProcessorEditor* reverbPanelIn (juce::Component& c)
+{
+    if (auto* found = dynamic_cast<RoomAudioProcessorEditor*> (&c))
+        return found;
+    for (auto* child : c.getChildren())
+        if (auto* found = reverbPanelIn (*child))
+            return found;
+    return nullptr;
+}
 
 struct Window
 {
@@ -176,19 +187,33 @@ TEST (ScreenReaders, HearWhatThePictureShows)
     auto* bass = window.processor.parameters.getParameter (ids::bass);
     bass->setValueNotifyingHost (bass->convertTo0to1 (50.0f));
     // The editor's timer hands the view its values.
-    std::function<RoomAudioProcessorEditor*(juce::Component&)> find = [&] (juce::Component& c)
-    {
-        if (auto* found = dynamic_cast<RoomAudioProcessorEditor*> (&c))
-            return found;
-        for (auto* child : c.getChildren())
-            if (auto* found = find (*child))
-                return found;
-        return (RoomAudioProcessorEditor*) nullptr;
-    };
-    find (*window.editor)->timerCallback();
+    reverbPanelIn (*window.editor)->timerCallback();
     const auto text = described();
     EXPECT_TRUE (text.startsWith ("Room, ")) << text;
     EXPECT_TRUE (text.contains ("First reflections after ")) << text;
     EXPECT_TRUE (text.contains ("Falls by 60 dB in 2.4 s")) << text;
     EXPECT_TRUE (text.contains ("The lows last longest (lows 3.4 s, middle 2.4 s, highs 1.3 s)")) << text;
+}
+
+TEST (ScreenReaders, FindTheRoomFileControlsInRoomFileMode)
+{
+    Window window;
+    auto* space = window.processor.parameters.getParameter (ids::space);
+    space->setValueNotifyingHost (space->convertTo0to1 ((float) room::roomFileSpace));
+    reverbPanelIn (*window.editor)->timerCallback(); // the editor switches to room-file mode on its tick
+
+    std::map<juce::String, juce::Component*> controls;
+    collect (*window.editor, controls);
+    ASSERT_TRUE (controls.count ("Load room..."));
+    auto& load = *controls["Load room..."]->getAccessibilityHandler();
+    EXPECT_EQ (load.getRole(), Role::button);
+    EXPECT_TRUE (load.getHelp().startsWith ("Choose a room")) << load.getHelp();
+    EXPECT_TRUE (load.getActions().contains (Action::press));
+
+    // The knobs' help is the room file's while the mode lasts.
+    EXPECT_TRUE (controls.at ("Size")->getAccessibilityHandler()->getHelp().startsWith ("Stretches the loaded room"));
+    EXPECT_TRUE (controls.at ("Picture of the space")
+                     ->getAccessibilityHandler()
+                     ->getDescription()
+                     .startsWith ("Room file, no room loaded"));
 }
