@@ -369,13 +369,14 @@ void RoomAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 
         removeSessionState (state);
 
-        const bool hasLayout = state.hasProperty (room::presetKeys::layout);
-        for (auto child : state)
-            if (child.getProperty ("id").toString() == ids::space)
-                child.setProperty ("value",
-                    room::spaceIndexOfLayout (
-                        juce::roundToInt (static_cast<float> (child.getProperty ("value"))), hasLayout),
-                    nullptr);
+        // Before "layout" existed the spaces had other indexes; a state with it keeps its own.
+        if (! state.hasProperty (room::presetKeys::layout))
+            for (auto child : state)
+                if (child.getProperty ("id").toString() == ids::space)
+                    child.setProperty ("value",
+                        room::spaceIndexOfLayout (
+                            juce::roundToInt (static_cast<float> (child.getProperty ("value"))), false),
+                        nullptr);
 
         for (const char* removed : { "tension", "excite" })
             for (int i = state.getNumChildren(); --i >= 0;)
