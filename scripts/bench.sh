@@ -19,13 +19,16 @@ def block(name):
 def peer(name):
     # The reverb's peer is JUCE's Freeverb on the same block size; the room convolver's peer is
     # JUCE's default construction on the same room and block size; the input guard's, the Room
-    # space it guards; an automated offline room render's, the same render with the knobs held.
+    # space it guards; an automated offline room render's, the same render with the knobs held;
+    # listing a preset folder with rooms, the same folder without.
     if name.startswith("convolution"):
         return times.get(re.sub(r"ours:\d+", "ours:0", name))
     if name.startswith("inputGuard"):
         return times.get(f"algorithmic/space:0/block:{block(name)}")
     if name.startswith("offlineRoom"):
         return times.get(re.sub(r"automated:\d+", "automated:0", name))
+    if name.startswith("presetListing"):
+        return times.get("presetListing/rooms:0")
     return times.get(f"freeverb/peer:0/block:{block(name)}")
 print(f"{'case':64} {'median us':>10} {'x peer':>8} {'core %':>8}")
 for b in runs:

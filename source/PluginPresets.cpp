@@ -75,43 +75,73 @@ void RoomAudioProcessor::setValues (const room::PresetValues& values, bool keepM
 
 void RoomAudioProcessor::applyPreset (const room::Preset& preset)
 {
-    setValues (preset.values, mixLock);
+    const juce::ScopedLock hold (sessionLock);
+    setValues (preset.values, session.mixLock);
     if (preset.room)
         setRoom (preset.room->responses, preset.room->sampleRate, preset.room->name);
-    mark = PresetMark { preset.name, preset.values };
+    session.mark = PresetMark { preset.name, preset.values };
 }
 
 room::Preset RoomAudioProcessor::currentPreset (const juce::String& name) const
 {
+    const juce::ScopedLock hold (sessionLock);
     room::Preset preset { name, currentValues(), std::nullopt };
     if (const auto current = loadedRoom(); current != nullptr && spaceIndex() == room::roomFileSpace)
         preset.room = room::StoredRoom { current->responses, current->sampleRate, current->name };
     return preset;
 }
 
+juce::String RoomAudioProcessor::presetName() const
+{
+    const juce::ScopedLock hold (sessionLock);
+    return session.mark ? session.mark->name : juce::String();
+}
+
 bool RoomAudioProcessor::presetMatches() const
 {
+    const juce::ScopedLock hold (sessionLock);
+    const auto& mark = session.mark;
     if (! mark)
         return false;
     const auto now = currentValues();
     for (int i = 0; i < room::numPresetValues; ++i)
-        if (! (mixLock && i == room::presetMixIndex) && ! sameSetting (i, now[(size_t) i], mark->values[(size_t) i]))
+        if (! (session.mixLock && i == room::presetMixIndex)
+            && ! sameSetting (i, now[(size_t) i], mark->values[(size_t) i]))
             return false;
     return true;
 }
 
 void RoomAudioProcessor::setPresetName (const juce::String& name)
 {
+    const juce::ScopedLock hold (sessionLock);
     if (name.isEmpty())
-        mark.reset();
-    else if (mark)
-        mark->name = name;
+        session.mark.reset();
+    else if (session.mark)
+        session.mark->name = name;
+}
+
+bool RoomAudioProcessor::mixLocked() const
+{
+    const juce::ScopedLock hold (sessionLock);
+    return session.mixLock;
+}
+
+void RoomAudioProcessor::setMixLocked (bool locked)
+{
+    const juce::ScopedLock hold (sessionLock);
+    session.mixLock = locked;
+}
+
+bool RoomAudioProcessor::slotBActive() const
+{
+    const juce::ScopedLock hold (sessionLock);
+    return session.bActive;
 }
 
 //==============================================================================
 RoomAudioProcessor::Slot RoomAudioProcessor::captureSlot() const
 {
-    return { currentValues(), loadedRoom(), mark };
+    return { currentValues(), loadedRoom(), session.mark };
 }
 
 void RoomAudioProcessor::restoreSlot (const Slot& slot)
@@ -119,32 +149,42 @@ void RoomAudioProcessor::restoreSlot (const Slot& slot)
     setValues (slot.values, false);
     if (slot.room != nullptr && slot.room != loadedRoom())
         setRoom (slot.room->responses, slot.room->sampleRate, slot.room->name);
-    mark = slot.mark;
+    session.mark = slot.mark;
 }
 
 void RoomAudioProcessor::switchSlot()
 {
+    const juce::ScopedLock hold (sessionLock);
     auto leaving = captureSlot();
-    restoreSlot (otherSlot);
-    otherSlot = std::move (leaving);
-    bActive = ! bActive;
+    const auto arriving = session.otherSlot; // restoring notifies the host, which may look at it
+    restoreSlot (arriving);
+    session.otherSlot = std::move (leaving);
+    session.bActive = ! session.bActive;
 }
 
 void RoomAudioProcessor::copySlot (bool aToB)
 {
-    if (aToB != bActive)
-        otherSlot = captureSlot(); // from the active slot into the other
+    const juce::ScopedLock hold (sessionLock);
+    if (aToB != session.bActive)
+        session.otherSlot = captureSlot(); // from the active slot into the other
     else
-        restoreSlot (otherSlot); // into the active slot
+        restoreSlot (Slot (session.otherSlot)); // into the active slot
+}
+
+RoomAudioProcessor::Snapshot RoomAudioProcessor::snapshot()
+{
+    const juce::ScopedLock hold (sessionLock);
+    return { parameters.copyState(), captureSlot(), session };
 }
 
 //==============================================================================
-void RoomAudioProcessor::writeSessionState (juce::XmlElement& state) const
+void RoomAudioProcessor::writeSessionState (juce::XmlElement& state, const Snapshot& snapshot, Keep keep)
 {
     // Only what differs from a fresh instance: an instance that never used them saves as before.
-    if (mixLock)
+    const auto& session = snapshot.session;
+    if (session.mixLock)
         state.setAttribute (mixLockKey, 1);
-    if (bActive)
+    if (session.bActive)
         state.setAttribute (activeSlotKey, "B");
     const auto writeMark = [] (juce::XmlElement& e, const std::optional<PresetMark>& m)
     {
@@ -154,21 +194,24 @@ void RoomAudioProcessor::writeSessionState (juce::XmlElement& state) const
             e.setAttribute (markValuesKey, valuesText (m->values));
         }
     };
-    writeMark (state, mark);
+    writeMark (state, session.mark);
 
     // The other slot; its room only when it is not the room that plays.
-    const auto active = captureSlot();
+    const auto& active = snapshot.active;
+    const auto& other = session.otherSlot;
     const auto sameMark = [] (const std::optional<PresetMark>& a, const std::optional<PresetMark>& b)
     { return a.has_value() == b.has_value() && (! a || (a->name == b->name && a->values == b->values)); };
-    if (otherSlot.values == active.values && otherSlot.room == active.room && sameMark (otherSlot.mark, active.mark))
+    if (keep == Keep::noSlot || keep == Keep::parameters
+        || (other.values == active.values && other.room == active.room && sameMark (other.mark, active.mark)))
         return;
 
-    auto slot = room::presetToXml ({ "", otherSlot.values, std::nullopt });
+    auto slot = room::presetToXml ({ "", other.values, std::nullopt });
     slot->setTagName (otherSlotTag);
     slot->removeAttribute (room::presetKeys::name);
-    writeMark (*slot, otherSlot.mark);
-    if (otherSlot.room != nullptr && otherSlot.room != active.room)
-        room::writeStoredRoom (*slot, otherSlot.room->responses, otherSlot.room->sampleRate, otherSlot.room->name);
+    writeMark (*slot, other.mark);
+    if (other.room != nullptr && other.room != active.room)
+        room::writeStoredRoom (
+            *slot, other.room->responses, other.room->sampleRate, other.room->name, keep == Keep::everything);
     state.addChildElement (slot.release());
 }
 
@@ -183,8 +226,9 @@ void RoomAudioProcessor::removeSessionState (juce::ValueTree& state)
 
 void RoomAudioProcessor::readSessionState (const juce::XmlElement& state)
 {
-    mixLock = state.getIntAttribute (mixLockKey) == 1;
-    bActive = state.getStringAttribute (activeSlotKey) == "B";
+    const juce::ScopedLock hold (sessionLock);
+    session.mixLock = state.getIntAttribute (mixLockKey) == 1;
+    session.bActive = state.getStringAttribute (activeSlotKey) == "B";
     const auto readMark = [] (const juce::XmlElement& e) -> std::optional<PresetMark>
     {
         const auto values = valuesFromText (e.getStringAttribute (markValuesKey));
@@ -192,9 +236,10 @@ void RoomAudioProcessor::readSessionState (const juce::XmlElement& state)
             return std::nullopt;
         return PresetMark { e.getStringAttribute (markNameKey), *values };
     };
-    mark = readMark (state);
+    session.mark = readMark (state);
 
     // A project from before the slots: both hold what it plays.
+    auto& otherSlot = session.otherSlot;
     otherSlot = captureSlot();
     if (const auto* slot = state.getChildByName (otherSlotTag))
     {

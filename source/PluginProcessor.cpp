@@ -5,6 +5,7 @@
 #include "room/files/RoomShape.h"
 #include "room/files/RoomText.h"
 #include "room/tables/Spec.h"
+#include "safe/Xml.h"
 
 namespace
 {
@@ -38,7 +39,7 @@ RoomAudioProcessor::RoomAudioProcessor()
 {
     stage.bindParameters (parameters.getRawParameterValue (ids::inGain), parameters.getRawParameterValue (ids::outGain),
         parameters.getRawParameterValue (ids::gainMatch), parameters.getRawParameterValue (ids::bypass));
-    otherSlot = captureSlot();
+    session.otherSlot = captureSlot();
 
     startTimer (100);
 }
@@ -282,59 +283,49 @@ void RoomAudioProcessor::applyRoomLength()
 }
 
 //==============================================================================
-namespace
+std::unique_ptr<juce::XmlElement> RoomAudioProcessor::stateXml (const Snapshot& snapshot, Keep keep)
 {
-/** The XML of the host's state chunk (JUCE's XML-in-binary wrapper), or nothing. JUCE's own parser
-    accepts a document cut short ("<STATE decay=") as an element; a project that was cut short
-    must change nothing, so the text has to be valid UTF-8, end its root and parse without error. */
-std::unique_ptr<juce::XmlElement> readStateXml (const void* data, int sizeInBytes)
-{
-    if (data == nullptr || sizeInBytes < 9 || juce::ByteOrder::littleEndianInt (data) != room::stateMagic)
-        return nullptr;
+    auto state = snapshot.tree.createCopy();
+    for (const auto* key : room::roomDataKeys)
+        state.removeProperty (key, nullptr); // never kept live; keeps a stale one out
+    state.setProperty (room::presetKeys::layout, room::stateLayout, nullptr);
 
-    const auto declaredLength = (int) juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (data, 4));
-    if (declaredLength <= 0)
+    auto xml = state.createXml();
+    if (xml == nullptr)
         return nullptr;
-
-    // JUCE's XML parser can read past the end of text that is not valid UTF-8.
-    const auto* textStart = juce::addBytesToPointer (static_cast<const char*> (data), 8);
-    const int textLength = std::min (declaredLength, sizeInBytes - 8);
-    if (! juce::CharPointer_UTF8::isValidString (textStart, textLength))
-        return nullptr;
-
-    return room::parseStateText (juce::String::fromUTF8 (textStart, textLength));
+    if (const auto& current = snapshot.active.room; current != nullptr && keep != Keep::parameters)
+        room::writeStoredRoom (*xml, current->responses, current->sampleRate, current->name, keep == Keep::everything);
+    writeSessionState (*xml, snapshot, keep);
+    return xml;
 }
-} // namespace
 
 void RoomAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
-    const auto write = [this, &destData] (bool everyChannel)
-    {
-        auto state = parameters.copyState();
-        for (const auto* key : room::roomDataKeys)
-            state.removeProperty (key, nullptr); // never kept live; keeps a stale one out
-        state.setProperty (room::presetKeys::layout, room::stateLayout, nullptr);
-
-        auto xml = state.createXml();
-        if (xml == nullptr)
-            return;
-        if (const auto current = loadedRoom())
-            room::writeStoredRoom (*xml, current->responses, current->sampleRate, current->name, everyChannel);
-        writeSessionState (*xml);
-        copyXmlToBinary (*xml, destData);
-    };
-
-    // A large room of four channels is tens of megabytes of text. Out of memory, the project keeps
-    // the room folded to one, as versions of one channel keep it; failing that, what it had.
+    // Taken whole, under the lock every change to the presets takes; written without it.
+    std::optional<Snapshot> saving;
     try
     {
-        write (true);
+        saving = snapshot();
     }
     catch (const std::bad_alloc&)
     {
+        return;
+    }
+
+    // Two rooms of four channels are tens of megabytes of text. Out of memory, the project keeps
+    // less, step by step, rather than nothing: each room folded to one channel, as versions of one
+    // channel keep it; then without the A/B slot; then the parameters alone.
+    for (const auto keep : { Keep::everything, Keep::roomsFolded, Keep::noSlot, Keep::parameters })
+    {
         try
         {
-            write (false);
+            if (const auto xml = stateXml (*saving, keep))
+            {
+                juce::MemoryBlock block;
+                copyXmlToBinary (*xml, block);
+                destData.swapWith (block);
+                return;
+            }
         }
         catch (const std::bad_alloc&)
         {
@@ -346,7 +337,9 @@ void RoomAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
     try
     {
-        const auto xml = readStateXml (data, sizeInBytes);
+        // A save on another thread sees the project before or after, never half of it.
+        const juce::ScopedLock hold (sessionLock);
+        const auto xml = safe::parseXmlFromBinary (data, (size_t) std::max (0, sizeInBytes));
         if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase ("STATE"))
             return;
 

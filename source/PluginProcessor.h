@@ -92,18 +92,18 @@ public:
     room::Preset currentPreset (const juce::String& name) const;
 
     /** The preset last loaded ("" when none), and whether the sound still is that preset. */
-    juce::String presetName() const { return mark ? mark->name : juce::String(); }
+    juce::String presetName() const;
     bool presetMatches() const;
 
     /** The preset last loaded goes by a new name (its file was renamed), or with "" is forgotten
         (its file was deleted). The sound stays as it is, and so does whether it still matches. */
     void setPresetName (const juce::String& name);
 
-    bool mixLocked() const noexcept { return mixLock; }
-    void setMixLocked (bool locked) noexcept { mixLock = locked; }
+    bool mixLocked() const;
+    void setMixLocked (bool locked);
 
     /** Two settings to flip between: the active one is what plays, the other is kept aside. */
-    bool slotBActive() const noexcept { return bActive; }
+    bool slotBActive() const;
     void switchSlot();
     void copySlot (bool aToB);
 
@@ -125,17 +125,46 @@ private:
         std::optional<PresetMark> mark;
     };
 
+    /** What the presets keep beside the parameters, with the project. */
+    struct Session
+    {
+        std::optional<PresetMark> mark;
+        Slot otherSlot;
+        bool bActive = false;
+        bool mixLock = false;
+    };
+
+    /** Everything a save writes, taken at one moment. */
+    struct Snapshot
+    {
+        juce::ValueTree tree;
+        Slot active;
+        Session session;
+    };
+    Snapshot snapshot();
+
+    /** How much of a snapshot a save keeps, from all of it down to what memory still allows. */
+    enum class Keep
+    {
+        everything,
+        roomsFolded, // every room, the A/B slot's too, folded to one channel
+        noSlot, // the playing room folded, and no A/B slot
+        parameters // no room at all
+    };
+    static std::unique_ptr<juce::XmlElement> stateXml (const Snapshot& snapshot, Keep keep);
+
     Slot captureSlot() const;
     void restoreSlot (const Slot& slot);
-    void writeSessionState (juce::XmlElement& state) const;
+    static void writeSessionState (juce::XmlElement& state, const Snapshot& snapshot, Keep keep);
     void readSessionState (const juce::XmlElement& state);
     /** The A/B slot and the preset marks are the processor's, never kept in the live tree. */
     static void removeSessionState (juce::ValueTree& state);
 
-    std::optional<PresetMark> mark;
-    Slot otherSlot;
-    bool bActive = false;
-    bool mixLock = false;
+    /** Held while the session or the sound it describes changes, and while a save takes its
+        snapshot, so a save on another thread sees both whole. Recursive: a host may save from
+        inside the notification of a change. Never taken on the audio thread. */
+    juce::CriticalSection sessionLock;
+    Session session;
 
     void processFrame (juce::AudioBuffer<float>& view, juce::MidiBuffer& midi);
     std::optional<int64_t> playingPosition() const;

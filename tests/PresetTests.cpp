@@ -3,6 +3,7 @@
 
 #include "PluginProcessor.h"
 #include "room/presets/UserPresets.h"
+#include "support/HostileXml.h"
 #include "support/Measure.h"
 #include "support/Presets.h"
 #include "support/Processor.h"
@@ -424,43 +425,107 @@ struct BadFile : test::Row
 {
     const char* fileName;
     const char* text;
+    bool startsAsAPreset; // listed until a load finds it out
 };
 
 const BadFile badFiles[] {
-    { "Empty", "empty.xml", "" },
-    { "BinaryJunk", "junk.xml", "\x01\xff\xfe\x80garbage\x00\x13" },
+    { "Empty", "empty.xml", "", false },
+    { "BinaryJunk", "junk.xml", "\x01\xff\xfe\x80garbage\x00\x13", false },
     { "AnotherPlugInsState", "other.xml",
-        "<PLUGINSTATE presetName=\"x\"><PARAM id=\"size\" value=\"3\"/></PLUGINSTATE>" },
-    { "AProjectNotAPreset", "project.xml", "<STATE layout=\"2\"><PARAM id=\"size\" value=\"3\"/></STATE>" },
-    { "AValueMissing", "short.xml",
-        "<STATE presetName=\"Short\" layout=\"2\"><PARAM id=\"size\" value=\"3\"/></STATE>" },
-    { "CutShort", "cut.xml", "<STATE presetName=\"Cut\" layout=\"2\"><PARAM id=\"size\" val" },
-    { "AParserTrap", "trap.xml", "<STATE presetName=\"T\"><?x y?>text</STATE>" },
+        "<PLUGINSTATE presetName=\"x\"><PARAM id=\"size\" value=\"3\"/></PLUGINSTATE>", false },
+    { "AProjectNotAPreset", "project.xml", "<STATE layout=\"2\"><PARAM id=\"size\" value=\"3\"/></STATE>", false },
+    { "AValueMissing", "short.xml", "<STATE presetName=\"Short\" layout=\"2\"><PARAM id=\"size\" value=\"3\"/></STATE>",
+        true },
+    { "CutShort", "cut.xml", "<STATE presetName=\"Cut\" layout=\"2\"><PARAM id=\"size\" val", true },
+    { "AParserTrap", "trap.xml", "<STATE presetName=\"T\"><?x y?>text</STATE>", false },
 };
 
 class UserPresetFile : public testing::TestWithParam<BadFile>
 {
 };
 
-TEST_P (UserPresetFile, IsSkippedWithALineAndTheGoodOnesStay)
+TEST_P (UserPresetFile, IsSkippedWithALineOnceFoundOutAndTheGoodOnesStay)
 {
     PresetFolder where;
     const auto& row = GetParam();
     where.write (
         row.fileName, row.text, std::strlen (row.text) + (std::string_view (row.name) == "BinaryJunk" ? 6 : 0));
     auto good = factory ("Wood Chamber");
+    good.name = "Good";
     juce::String error;
     ASSERT_TRUE (where.presets.save (good, false, error));
+    const auto stem = juce::File (row.fileName).getFileNameWithoutExtension();
+
+    // Listing reads the start of each file only.
+    const auto listed = where.presets.list();
+    EXPECT_EQ (std::ranges::count (listed.names, stem), row.startsAsAPreset ? 1 : 0);
+    EXPECT_EQ (listed.skipped.size(), row.startsAsAPreset ? 0 : 1);
+
+    EXPECT_FALSE (where.presets.load (stem, error));
+    EXPECT_TRUE (error.startsWith (row.fileName)) << error;
 
     const auto listing = where.presets.list();
-    EXPECT_EQ (listing.names, std::vector<juce::String> { "Wood Chamber" });
+    EXPECT_EQ (listing.names, std::vector<juce::String> { "Good" });
     ASSERT_EQ (listing.skipped.size(), 1);
     EXPECT_TRUE (listing.skipped[0].startsWith (row.fileName)) << listing.skipped[0];
-    EXPECT_FALSE (where.presets.load (juce::File (row.fileName).getFileNameWithoutExtension(), error));
-    EXPECT_TRUE (error.isNotEmpty());
+
+    // Mended, it is listed again.
+    auto mended = factory ("Cathedral");
+    mended.name = stem;
+    ASSERT_TRUE (where.presets.save (mended, true, error)) << error;
+    EXPECT_EQ (where.presets.list().names.size(), 2u);
+    EXPECT_TRUE (where.presets.load (stem, error).has_value()) << error;
 }
 
 INSTANTIATE_TEST_SUITE_P (BadFiles, UserPresetFile, testing::ValuesIn (badFiles));
+
+namespace
+{
+class HostileUserPresetFile : public testing::TestWithParam<test::HostileXml>
+{
+};
+} // namespace
+
+TEST_P (HostileUserPresetFile, IsSkippedWithItsLineWhenListedAndRefusedWhenLoaded)
+{
+    PresetFolder where;
+    const auto text = GetParam().text();
+    where.write ("Hostile.xml", text.data(), text.size());
+
+    const auto listing = where.presets.list();
+    EXPECT_TRUE (listing.names.empty());
+    ASSERT_EQ (listing.skipped.size(), 1);
+    EXPECT_TRUE (listing.skipped[0].startsWith ("Hostile.xml: ")) << listing.skipped[0];
+
+    juce::String error;
+    EXPECT_FALSE (where.presets.load ("Hostile", error));
+    EXPECT_TRUE (error.startsWith ("Hostile.xml: ")) << error;
+}
+
+INSTANTIATE_TEST_SUITE_P (Files, HostileUserPresetFile, testing::ValuesIn (test::hostileXml), test::RowName());
+
+TEST (UserPresets, AFileOfAFactoryPresetsNameIsListedAsTheUsersOwnAndNeverHidesEither)
+{
+    PresetFolder where;
+    auto mine = factory ("Cathedral");
+    mine.values[room::presetMixIndex] = 93.0f;
+    const auto text = room::presetToXml (mine)->toString();
+    where.write ("vocal plate.xml", text.toRawUTF8(), text.getNumBytesAsUTF8());
+
+    const auto listing = where.presets.list();
+    EXPECT_EQ (listing.names, std::vector<juce::String> { "vocal plate (user)" });
+    juce::String error;
+    const auto loaded = where.presets.load ("vocal plate (user)", error);
+    ASSERT_TRUE (loaded.has_value()) << error;
+    EXPECT_EQ (loaded->name, "vocal plate (user)");
+    EXPECT_FLOAT_EQ (loaded->values[room::presetMixIndex], 93.0f);
+
+    // Saved again under its listed name, it goes back into its own file.
+    auto again = *loaded;
+    ASSERT_TRUE (where.presets.save (again, true, error)) << error;
+    EXPECT_EQ (again.name, "vocal plate (user)");
+    EXPECT_EQ (where.folder.getNumberOfChildFiles (juce::File::findFiles), 1);
+}
 
 TEST (UserPresets, AValidFileRenamedIsThePresetOfItsNewName)
 {

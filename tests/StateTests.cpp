@@ -2,6 +2,7 @@
 #include "room/files/RoomFile.h"
 #include "room/files/RoomText.h"
 #include "room/tables/Spec.h"
+#include "support/AllocationCounter.h"
 #include "support/Processor.h"
 #include "support/Rows.h"
 #include "support/Signals.h"
@@ -524,3 +525,75 @@ TEST (State, AProjectOfTheCurrentLayoutWithARoomPlaysAsItDid)
     // Exact on the machine that wrote it; elsewhere the transforms may round differently.
     EXPECT_LT (test::differenceDb (then, played), -120.0);
 }
+
+namespace
+{
+/** A true-stereo room of four seconds, each response its own, with nothing but its seed to tell it. */
+room::Responses trueStereoRoom (int seed)
+{
+    room::Responses responses;
+    for (int ch = 0; ch < 4; ++ch)
+    {
+        const auto noise = test::decayingNoise (192000, seed + ch, 4.0f);
+        responses.emplace_back (noise.getReadPointer (0), noise.getReadPointer (0) + noise.getNumSamples());
+    }
+    return responses;
+}
+
+/** What a save keeps when no single allocation may be larger than a limit. */
+struct Pressure : test::Row
+{
+    size_t largestAllocation;
+    size_t playingChannels; // 0: no room
+    bool slotKept;
+    size_t slotChannels;
+};
+
+class UnderMemoryPressure : public testing::TestWithParam<Pressure>
+{
+};
+} // namespace
+
+TEST_P (UnderMemoryPressure, ASaveKeepsWhatFitsAndNeverNothing)
+{
+    if (! AllocationCounter::isAvailable())
+        GTEST_SKIP() << "the allocator cannot be interposed in this build";
+    const auto& row = GetParam();
+
+    // Slot A: one room and Mix 20; slot B, playing: another room and Mix 61.
+    RoomAudioProcessor p;
+    p.setRoom (trueStereoRoom (1), 48000.0, "A's room");
+    test::setPlain (p.parameters, "mix", 20.0f);
+    p.switchSlot();
+    p.setRoom (trueStereoRoom (5), 48000.0, "B's room");
+    test::setPlain (p.parameters, "mix", 61.0f);
+
+    juce::MemoryBlock state;
+    {
+        AllocationLimit limit (row.largestAllocation);
+        p.getStateInformation (state);
+    }
+    ASSERT_GT (state.getSize(), 0u);
+
+    RoomAudioProcessor restored;
+    restore (restored, state);
+    EXPECT_FLOAT_EQ (plain (restored, "mix"), 61.0f);
+    const auto playing = restored.loadedRoom();
+    EXPECT_EQ (playing == nullptr ? 0 : playing->responses.size(), row.playingChannels);
+
+    restored.switchSlot();
+    EXPECT_FLOAT_EQ (plain (restored, "mix"), row.slotKept ? 20.0f : 61.0f);
+    if (row.slotKept)
+    {
+        ASSERT_NE (restored.loadedRoom(), nullptr);
+        EXPECT_EQ (restored.loadedRoom()->name, "A's room");
+        EXPECT_EQ (restored.loadedRoom()->responses.size(), row.slotChannels);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (Limits, UnderMemoryPressure,
+    testing::Values (Pressure { "NoLimit", SIZE_MAX, 4, true, 4 },
+        Pressure { "EveryChannelTooLarge", 1800 * 1024, 1, true, 1 },
+        Pressure { "TwoFoldedRoomsTooLarge", 1000 * 1024, 1, false, 0 },
+        Pressure { "EveryRoomTooLarge", 64 * 1024, 0, false, 0 }),
+    test::RowName());

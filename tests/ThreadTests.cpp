@@ -4,6 +4,8 @@
 
 #include "PluginProcessor.h"
 #include "room/tables/Spec.h"
+#include "safe/Xml.h"
+#include "support/Presets.h"
 #include "support/Processor.h"
 #include "support/Signals.h"
 
@@ -88,4 +90,72 @@ TEST (Threads, RestoringRoomsOnAnotherThreadWhileBlocksPlayAndTheEditorDraws)
     EXPECT_EQ (room->name, "Long");
     EXPECT_FALSE (processor.ioDark());
     processor.editorBeingDeleted (editor.get());
+}
+
+namespace
+{
+/** The name of the preset whose values these are, or "" when they are no whole preset of the set. */
+juce::String presetOf (const room::PresetValues& values, const std::vector<room::Preset>& set)
+{
+    for (const auto& preset : set)
+        if (test::sameSettings (values, preset.values))
+            return preset.name;
+    return {};
+}
+} // namespace
+
+TEST (Threads, SavingOnAnotherThreadWhileTheSlotsFlipSavesAWholePairEveryTime)
+{
+    // Every change below sets a whole preset into a slot: a save may fall before or after any of
+    // them, never inside one.
+    const std::vector<room::Preset> set { test::factoryPreset ("Vocal Plate"), test::factoryPreset ("Cathedral"),
+        test::factoryPreset ("Small Studio"), test::factoryPreset ("Dark Plate") };
+    RoomAudioProcessor processor;
+    processor.applyPreset (set[0]);
+    processor.switchSlot();
+    processor.applyPreset (set[1]);
+
+    std::atomic<bool> done { false };
+    std::vector<juce::MemoryBlock> saves;
+    std::thread saver (
+        [&]
+        {
+            while (! done)
+                processor.getStateInformation (saves.emplace_back());
+        });
+
+    for (int round = 0; round < 3000; ++round)
+    {
+        if (round % 3 == 0)
+            processor.switchSlot();
+        else if (round % 3 == 1)
+            processor.copySlot (round % 2 == 0);
+        else
+            processor.applyPreset (set[(size_t) (round / 3) % set.size()]);
+    }
+    done = true;
+    saver.join();
+
+    ASSERT_GT (saves.size(), 10u);
+    for (const auto& save : saves)
+    {
+        const auto xml = safe::parseXmlFromBinary (save.getData(), save.getSize());
+        ASSERT_NE (xml, nullptr);
+        const auto playing = presetOf (room::valuesOfParams (*xml), set);
+        ASSERT_TRUE (playing.isNotEmpty()) << xml->toString();
+        const auto* slot = xml->getChildByName ("SLOT");
+        EXPECT_TRUE (
+            presetOf (slot != nullptr ? room::valuesOfParams (*slot) : room::valuesOfParams (*xml), set).isNotEmpty())
+            << xml->toString();
+        if (xml->hasAttribute ("loadedPreset"))
+        {
+            EXPECT_EQ (xml->getStringAttribute ("loadedPreset"), playing) << "the mark is the sound's";
+        }
+    }
+
+    const auto last = safe::parseXmlFromBinary (saves.back().getData(), saves.back().getSize());
+    RoomAudioProcessor restored;
+    restored.setStateInformation (saves.back().getData(), (int) saves.back().getSize());
+    EXPECT_EQ (restored.presetName(), last->getStringAttribute ("loadedPreset"));
+    EXPECT_EQ (restored.slotBActive(), last->getStringAttribute ("abSlot") == "B");
 }

@@ -13,18 +13,13 @@ constexpr int slotsWidth = 60, copyWidth = 88;
 const auto& factory = room::factoryPresets;
 constexpr int numFactory = (int) room::factoryPresets.size();
 
-bool isFactoryName (const juce::String& name)
-{
-    return std::ranges::any_of (factory, [&] (const auto& p) { return name.equalsIgnoreCase (p.name); });
-}
-
 bool listed (const std::vector<juce::String>& names, const juce::String& name)
 {
     return std::ranges::find (names, name) != names.end();
 }
 
 /** Where a preset stands in the order the bar steps through: the factory set as its table has it,
-    then the user's own. A user's preset of a factory preset's name is found among the user's. */
+    then the user's own (listed apart from a factory preset of the same name). */
 std::optional<int> orderOf (const juce::String& name, const std::vector<juce::String>& userNames)
 {
     if (const auto user = std::ranges::find (userNames, name); user != userNames.end())
@@ -324,7 +319,7 @@ bool PresetBar::acceptable (const juce::String& stem)
 {
     if (stem.isEmpty())
         tell ("No name", "A preset needs a name, in letters a file name can hold.");
-    else if (isFactoryName (stem))
+    else if (room::isFactoryName (stem))
         tell ("Name taken", "\"" + stem + "\" is a factory preset's name: choose another.");
     else
         return true;

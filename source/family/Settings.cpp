@@ -1,5 +1,9 @@
 #include "family/Settings.h"
 
+#include "safe/Xml.h"
+
+#include <algorithm>
+
 namespace family
 {
 namespace
@@ -16,10 +20,22 @@ juce::PropertiesFile::Options legacyThemeOptions()
     return ThemeState::options ("Vemo", "Vemo");
 }
 
+/** JUCE parses every value as XML when it saves the file (also as it lets go of a file with a
+    change), and values come from the file on disk: a value that would trap its parser keeps the
+    file from being changed at all. */
+bool valuesAreSafeToSave (juce::PropertiesFile& file)
+{
+    return std::ranges::none_of (file.getAllProperties().getAllValues(),
+        [] (const juce::String& value)
+        { return value.containsChar ('<') && safe::scanXmlHead (safe::utf8Of (value)).refused(); });
+}
+
 void writeSetting (const juce::Identifier& key, const juce::var& value)
 {
     // An unwritable file loses the write; the caller's in-memory state stands for this session.
     auto file = openSettings (sharedOptions());
+    if (! valuesAreSafeToSave (*file))
+        return;
     file->setValue (key.toString(), value);
     file->saveIfNeeded();
 }
@@ -65,7 +81,16 @@ juce::File settingsFile (const juce::PropertiesFile::Options& options)
 
 std::unique_ptr<juce::PropertiesFile> openSettings (const juce::PropertiesFile::Options& options)
 {
-    return std::make_unique<juce::PropertiesFile> (settingsFile (options), options);
+    // JUCE parses the file as it opens it. One that would trap its parser reads as missing and is
+    // never written over: it may be another product's, or the user's to look into.
+    const auto file = settingsFile (options);
+    if (safe::xmlFileRefusal (file).isNotEmpty())
+    {
+        auto untouched = options;
+        untouched.doNotSave = true;
+        return std::make_unique<juce::PropertiesFile> (juce::File(), untouched);
+    }
+    return std::make_unique<juce::PropertiesFile> (file, options);
 }
 
 bool helpOn()

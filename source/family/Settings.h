@@ -16,7 +16,8 @@ juce::PropertiesFile::Options meterSettingsOptions();
     $XDG_CONFIG_HOME (else ~/.config)/<folder>/<name>.settings elsewhere. */
 juce::File settingsFile (const juce::PropertiesFile::Options& options);
 
-/** The settings file of these options, loaded from disk: read or write one key, then let it go. */
+/** The settings file of these options, loaded from disk: read or write one key, then let it go.
+    A file that would trap JUCE's XML parser reads as empty, and saving it does nothing. */
 std::unique_ptr<juce::PropertiesFile> openSettings (const juce::PropertiesFile::Options& options);
 
 /** Whether pop-up help is wanted; the file is read at most every 500 ms. Message thread only. */

@@ -362,6 +362,58 @@ TEST_F (PresetBarFixture, TheMenuListsEveryCategoryThenTheUsersAndWhyAFileIsMiss
     EXPECT_TRUE (skipped->text.contains ("not a preset"));
 }
 
+TEST_F (PresetBarFixture, AListedFileThatFailsToLoadIsToldThenSkippedUntilItChanges)
+{
+    writeUsers (alpha);
+    writeUsers (zed);
+    // Its start is a preset's, its values are cut: only a load finds it out.
+    const auto broken = usersFile (zed.name);
+    broken.replaceWithText (broken.loadFileAsString().upToFirstOccurrenceOf ("<PARAM", false, false));
+    ASSERT_TRUE (itemOf (bar->menu(), zed.name).has_value()) << "listed from its start";
+
+    pick (zed.name);
+    auto* message = openPrompt();
+    ASSERT_NE (message, nullptr);
+    EXPECT_EQ (message->getName(), "Could not load the preset");
+    answer ("OK");
+    EXPECT_EQ (bar->shownName(), "No preset");
+
+    EXPECT_FALSE (itemOf (bar->menu(), zed.name).has_value());
+    bool marked = false;
+    const auto menu = bar->menu();
+    for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+        marked
+            = marked || (it.getItem().text.startsWith (juce::String (zed.name) + ".xml") && ! it.getItem().isEnabled);
+    EXPECT_TRUE (marked) << "named among the files that are not presets";
+    pick (alpha.name);
+    bar->step (1);
+    EXPECT_EQ (bar->shownName(), room::factoryPresets.front().name) << "stepping passes it by";
+    EXPECT_EQ (openPrompt(), nullptr);
+}
+
+TEST_F (PresetBarFixture, AUsersFileOfAFactoryNameIsListedApartAndSaveNeverWritesOverItUnasked)
+{
+    writeUsers (alpha);
+    ASSERT_TRUE (usersFile (alpha.name).moveFileTo (usersFile ("Cathedral")));
+    const auto before = usersFile ("Cathedral").loadFileAsString();
+
+    pick ("Cathedral");
+    EXPECT_FLOAT_EQ (plain (ids::decay), decayOf ("Cathedral")) << "the factory's";
+    pick ("Save...");
+    EXPECT_NE (openPrompt(), nullptr) << "with a factory preset loaded, Save asks for a name";
+    answer ("Cancel");
+    EXPECT_EQ (usersFile ("Cathedral").loadFileAsString(), before);
+
+    pick ("Cathedral (user)");
+    EXPECT_FLOAT_EQ (plain (ids::decay), alpha.decaySeconds) << "the user's own";
+    EXPECT_EQ (bar->shownName(), "Cathedral (user)");
+    test::setPlain (processor.parameters, ids::decay, 5.5f);
+    pick ("Save");
+    EXPECT_EQ (openPrompt(), nullptr) << "the loaded preset of the user's is saved at once";
+    EXPECT_NE (usersFile ("Cathedral").loadFileAsString(), before);
+    EXPECT_EQ (usersFile ("Cathedral").getParentDirectory().getNumberOfChildFiles (juce::File::findFiles), 1);
+}
+
 TEST_F (PresetBarFixture, AFailureOfTheFolderIsShownToTheUser)
 {
     // A file where the folder should be: nothing can be saved, and the user is told why.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <juce_events/juce_events.h>
 
+#include <string>
 #include <thread>
 
 namespace
@@ -164,3 +165,61 @@ TEST_F (SettingsFixture, MalformedOrUnwritableFilesGiveDefaultsAndNoCrash)
     theme.toggle();
     EXPECT_TRUE (theme.isDark()) << "the toggle still holds in memory";
 }
+
+namespace
+{
+struct TrapFile
+{
+    const char* name;
+    std::string text;
+};
+
+std::string deeplyNested()
+{
+    std::string text = R"(<?xml version="1.0" encoding="UTF-8"?><PROPERTIES><VALUE name="help" val="0"/>)";
+    for (int i = 0; i < 100000; ++i)
+        text += "<a>";
+    for (int i = 0; i < 100000; ++i)
+        text += "</a>";
+    return text + "</PROPERTIES>";
+}
+
+class SettingsTrap : public SettingsFixture, public testing::WithParamInterface<TrapFile>
+{
+};
+} // namespace
+
+// JUCE's parser crashes on an entity that names itself and on deep nesting, when it opens the file
+// and, for a value that holds XML (escaped in the file), when it saves it again.
+TEST_P (SettingsTrap, ReadsAsMissingAndIsNeverWrittenOver)
+{
+    const auto& text = GetParam().text;
+    for (const auto& file : { shared(), legacy() })
+    {
+        ASSERT_TRUE (file.getParentDirectory().createDirectory());
+        ASSERT_TRUE (file.replaceWithData (text.data(), text.size()));
+    }
+    waitOutTheHelpCache();
+    EXPECT_TRUE (family::helpOn());
+    juce::ValueTree tree ("STATE");
+    EXPECT_FALSE (ThemeState (tree).isDark());
+
+    family::toggleHelp();
+    family::setTruePeakPreferred (true);
+    family::storeScale (2.0);
+    ThemeState (tree).toggle();
+    juce::MemoryBlock after;
+    ASSERT_TRUE (shared().loadFileAsData (after));
+    EXPECT_EQ (after.toString().toStdString(), text);
+}
+
+INSTANTIATE_TEST_SUITE_P (Files, SettingsTrap,
+    testing::Values (TrapFile { "EntityLoop",
+                         R"(<?xml version="1.0" encoding="UTF-8"?><!DOCTYPE PROPERTIES [<!ENTITY x "&ax;">]>)"
+                         R"(<PROPERTIES><VALUE name="help" val="&x;"/></PROPERTIES>)" },
+        TrapFile { "DeepNesting", deeplyNested() },
+        TrapFile { "AnEntityLoopInAValue",
+            R"(<?xml version="1.0" encoding="UTF-8"?><PROPERTIES><VALUE name="help" val="1"/>)"
+            R"(<VALUE name="sibling" val="&lt;!DOCTYPE a [&lt;!ENTITY x &quot;&amp;ax;&quot;&gt;]&gt;&lt;a&gt;&amp;x;&lt;/a&gt;"/>)"
+            R"(</PROPERTIES>)" }),
+    [] (const auto& row) { return std::string (row.param.name); });

@@ -4,6 +4,7 @@
 #include "hosting/PluginHost.h"
 #include "room/presets/UserPresets.h"
 #include "support/AudioFiles.h"
+#include "support/CommandLine.h"
 #include "support/Presets.h"
 #include "support/Rows.h"
 #include "support/Signals.h"
@@ -12,30 +13,7 @@
 
 namespace
 {
-struct Run
-{
-    int exitCode = -1;
-    juce::String output; // standard output and error together
-};
-
-/** Runs the host, with the environment's variables given as "NAME=value" added to its own. */
-Run runHost (const juce::StringArray& arguments, const juce::StringArray& environment = {})
-{
-    juce::StringArray command;
-    if (! environment.isEmpty())
-        command.add ("env");
-    command.addArray (environment);
-    command.add (ZEVERU_HOST_TOOL);
-    command.addArray (arguments);
-    juce::ChildProcess process;
-    Run run;
-    if (! process.start (command, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
-        return run;
-    run.output = process.readAllProcessOutput();
-    process.waitForProcessToFinish (60000);
-    run.exitCode = (int) process.getExitCode();
-    return run;
-}
+using test::runHost;
 
 /** A folder with a short dry file, a state the plug-in wrote, and files that are not states. */
 class CommandLine : public testing::Test
@@ -230,7 +208,7 @@ TEST_F (CommandLine, PresetsAreListedAndLoadedByNameInAnyCase)
     const auto listed = runHost ({ "presets" }, data);
     EXPECT_EQ (listed.exitCode, 0) << listed.output;
     for (const char* line : { "Drums: Tight Drum Room\n", "Spaces: Cathedral\n", "Special: Ghost Space\n",
-             "User: My Hall\n", "broken.xml: not a preset of VE Zeveru, skipped" })
+             "User: My Hall\n", "broken.xml: not a preset of VE Zeveru" })
         EXPECT_TRUE (listed.output.contains (line)) << line << " in\n" << listed.output;
 
     for (const char* name : { "Cathedral", "cathedral", "MY HALL" })

@@ -144,23 +144,6 @@ juce::File presetFile (const room::FactoryPreset& preset)
         .getChildFile (juce::String (preset.name) + ".vstpreset");
 }
 
-/** Hands a .vstpreset file to the plug-in as a VST3 host's preset browser does. */
-bool loadPresetFile (juce::AudioPluginInstance& plugin, const juce::MemoryBlock& file)
-{
-    struct Visitor : juce::ExtensionsVisitor
-    {
-        explicit Visitor (const juce::MemoryBlock& f)
-            : file (f)
-        {
-        }
-        void visitVST3Client (const VST3Client& client) override { loaded = client.setPreset (file); }
-        const juce::MemoryBlock& file;
-        bool loaded = false;
-    } visitor { file };
-    plugin.getExtensions (visitor);
-    return visitor.loaded;
-}
-
 class FactoryPresetFile : public testing::TestWithParam<room::FactoryPreset>
 {
 };
@@ -176,7 +159,7 @@ TEST_P (FactoryPresetFile, LoadsThroughVst3HostingAsTheTableSetsIt)
 
     juce::MemoryBlock file;
     ASSERT_TRUE (presetFile (preset).loadFileAsData (file)) << presetFile (preset).getFullPathName();
-    ASSERT_TRUE (loadPresetFile (plugin, file));
+    ASSERT_TRUE (test::loadPresetFile (plugin, file));
     EXPECT_TRUE (test::sameSettings (valuesIn (plugin), preset.values));
     EXPECT_EQ (hosting::findParameter (plugin, "Input Gain")->getCurrentValueAsText(), "-3.0")
         << "a preset, not a project";
@@ -197,7 +180,7 @@ TEST (FactoryPresetFiles, KeepTheMixUnderMixLock)
         }));
     juce::MemoryBlock file;
     ASSERT_TRUE (presetFile (room::factoryPresets[0]).loadFileAsData (file));
-    ASSERT_TRUE (loadPresetFile (plugin, file));
+    ASSERT_TRUE (test::loadPresetFile (plugin, file));
     auto expected = room::factoryPresets[0].values;
     expected[room::presetMixIndex] = 100;
     EXPECT_TRUE (test::sameSettings (valuesIn (plugin), expected));

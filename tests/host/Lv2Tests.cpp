@@ -12,15 +12,7 @@
 
 namespace
 {
-hosting::Loaded loadLv2()
-{
-    juce::String error;
-    auto loaded
-        = hosting::loadLv2 (juce::File (ZEVERU_LV2_BUNDLE), ZEVERU_LV2_URI, test::hostRate, test::hostBlock, error);
-    if (! loaded)
-        throw std::runtime_error (error.toStdString());
-    return std::move (*loaded);
-}
+using test::loadLv2;
 
 /** The plug-in's own parameters: an LV2 host adds a switch for the "enabled" port, which JUCE's
     wrapper ties to the plug-in's bypass. */

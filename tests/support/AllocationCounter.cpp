@@ -1,6 +1,7 @@
 #include "support/AllocationCounter.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 #include <malloc.h>
 
@@ -16,6 +17,7 @@ namespace
 {
 thread_local int armed = 0;
 thread_local long allocations = 0;
+thread_local size_t largestAllowed = SIZE_MAX;
 [[maybe_unused]] const bool trapOnAllocation = std::getenv ("ZEVERU_TRAP_ON_ALLOCATION") != nullptr;
 
 [[maybe_unused]] void note() noexcept
@@ -42,37 +44,37 @@ extern "C"
     void* malloc (size_t size)
     {
         note();
-        return __libc_malloc (size);
+        return size > largestAllowed ? nullptr : __libc_malloc (size);
     }
 
     void* calloc (size_t count, size_t size)
     {
         note();
-        return __libc_calloc (count, size);
+        return size != 0 && count > largestAllowed / size ? nullptr : __libc_calloc (count, size);
     }
 
     void* realloc (void* pointer, size_t size)
     {
         note();
-        return __libc_realloc (pointer, size);
+        return size > largestAllowed ? nullptr : __libc_realloc (pointer, size);
     }
 
     void* memalign (size_t alignment, size_t size)
     {
         note();
-        return __libc_memalign (alignment, size);
+        return size > largestAllowed ? nullptr : __libc_memalign (alignment, size);
     }
 
     void* aligned_alloc (size_t alignment, size_t size)
     {
         note();
-        return __libc_memalign (alignment, size);
+        return size > largestAllowed ? nullptr : __libc_memalign (alignment, size);
     }
 
     int posix_memalign (void** result, size_t alignment, size_t size)
     {
         note();
-        *result = __libc_memalign (alignment, size);
+        *result = size > largestAllowed ? nullptr : __libc_memalign (alignment, size);
         return *result != nullptr || size == 0 ? 0 : 12; // ENOMEM
     }
 }
@@ -95,4 +97,15 @@ AllocationCounter::~AllocationCounter()
 long AllocationCounter::count() const
 {
     return allocations - startCount;
+}
+
+AllocationLimit::AllocationLimit (size_t largestBytes)
+    : previous (largestAllowed)
+{
+    largestAllowed = largestBytes;
+}
+
+AllocationLimit::~AllocationLimit()
+{
+    largestAllowed = previous;
 }

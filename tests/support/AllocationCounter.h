@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+
 /** Counts heap allocations made by the current thread while an instance lives. Every malloc,
     calloc, realloc and aligned allocation of the process goes through the counter, so JUCE's
     and the standard library's allocations are caught too, not just our own operator new.
@@ -17,4 +19,17 @@ public:
 
 private:
     long startCount;
+};
+
+/** While one lives, every allocation of the current thread larger than a size fails, as it
+    would under memory pressure: malloc and its kin return null, and operator new throws. Only
+    where the counter can interpose the allocator (AllocationCounter::isAvailable). */
+class AllocationLimit
+{
+public:
+    explicit AllocationLimit (size_t largestBytes);
+    ~AllocationLimit();
+
+private:
+    size_t previous;
 };

@@ -51,6 +51,34 @@ inline hosting::Loaded loadVst3()
     return std::move (*loaded);
 }
 
+#if JUCE_PLUGINHOST_LV2
+inline hosting::Loaded loadLv2()
+{
+    juce::String error;
+    auto loaded = hosting::loadLv2 (juce::File (ZEVERU_LV2_BUNDLE), ZEVERU_LV2_URI, hostRate, hostBlock, error);
+    if (! loaded)
+        throw std::runtime_error (error.toStdString());
+    return std::move (*loaded);
+}
+#endif
+
+/** Hands a .vstpreset file to the plug-in as a VST3 host's preset browser does. */
+inline bool loadPresetFile (juce::AudioPluginInstance& plugin, const juce::MemoryBlock& file)
+{
+    struct Visitor : juce::ExtensionsVisitor
+    {
+        explicit Visitor (const juce::MemoryBlock& f)
+            : file (f)
+        {
+        }
+        void visitVST3Client (const VST3Client& client) override { loaded = client.setPreset (file); }
+        const juce::MemoryBlock& file;
+        bool loaded = false;
+    } visitor { file };
+    plugin.getExtensions (visitor);
+    return visitor.loaded;
+}
+
 /** What the hosting tests play: noise of a quarter of full scale, the same in every run. */
 inline juce::AudioBuffer<float> hostNoise (int channels, int samples)
 {

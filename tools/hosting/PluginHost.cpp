@@ -6,6 +6,7 @@
 #include "room/files/RoomText.h"
 #include "room/tables/Parameters.h"
 #include "room/tables/Spec.h"
+#include "safe/Xml.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -203,12 +204,17 @@ struct HostState
     std::function<juce::MemoryBlock (const juce::MemoryBlock& chunk)> withChunk;
 };
 
+/** The wrapper holds the plug-in's state in JUCE's base 64, four characters for three bytes,
+    beside a little of its own. */
+constexpr juce::int64 largestVst3StateBytes = safe::largestXmlBytes / 3 * 4 + 1024 * 1024;
+
 /** JUCE's VST3 hosting keeps the plug-in's chunk, base-64, in the "IComponent" element of a
-    "VST3PluginState", with the VST3 wrapper's private data after the chunk. */
+    "VST3PluginState", with the VST3 wrapper's private data after the chunk. Both are read through
+    the guard: JUCE's hosting parses the wrapper again when the state is handed back. */
 HostState readVst3State (const juce::MemoryBlock& hostState)
 {
     std::shared_ptr<juce::XmlElement> wrapper (
-        juce::AudioProcessor::getXmlFromBinary (hostState.getData(), (int) hostState.getSize()));
+        safe::parseXmlFromBinary (hostState.getData(), hostState.getSize(), largestVst3StateBytes));
     auto* component = wrapper != nullptr ? wrapper->getChildByName ("IComponent") : nullptr;
     juce::MemoryBlock componentState;
     if (component == nullptr || ! componentState.fromBase64Encoding (component->getAllSubText().trim())
@@ -221,7 +227,7 @@ HostState readVst3State (const juce::MemoryBlock& hostState)
         return {};
 
     HostState state;
-    state.pluginXml = juce::AudioProcessor::getXmlFromBinary (componentState.getData(), (int) componentState.getSize());
+    state.pluginXml = safe::parseXmlFromBinary (componentState.getData(), componentState.getSize());
     state.withChunk = [wrapper, component, componentState, chunkSize] (const juce::MemoryBlock& chunk)
     {
         auto edited = chunk;
@@ -249,7 +255,7 @@ HostState readLv2State (const juce::MemoryBlock& hostState)
         return {};
 
     HostState state;
-    state.pluginXml = juce::AudioProcessor::getXmlFromBinary (chunk.getData(), (int) chunk.getSize());
+    state.pluginXml = safe::parseXmlFromBinary (chunk.getData(), chunk.getSize());
     state.withChunk = [text, from = begin + property.length(), end] (const juce::MemoryBlock& edited)
     {
         const auto result = text.replaceSection (from, end - from, edited.toBase64Encoding());
@@ -269,13 +275,21 @@ bool isPluginState (const juce::MemoryBlock& hostState)
     return holdsPluginState (readVst3State (hostState));
 }
 
-bool editPluginState (juce::AudioPluginInstance& plugin, const std::function<void (juce::XmlElement&)>& edit)
+namespace
+{
+/** The plug-in's state inside what the host keeps now, VST3 or LV2. */
+HostState currentState (juce::AudioPluginInstance& plugin)
 {
     juce::MemoryBlock hostState;
     plugin.getStateInformation (hostState);
     auto state = readVst3State (hostState);
-    if (! holdsPluginState (state))
-        state = readLv2State (hostState);
+    return holdsPluginState (state) ? std::move (state) : readLv2State (hostState);
+}
+} // namespace
+
+bool editPluginState (juce::AudioPluginInstance& plugin, const std::function<void (juce::XmlElement&)>& edit)
+{
+    auto state = currentState (plugin);
     if (! holdsPluginState (state))
         return false;
 
@@ -285,6 +299,14 @@ bool editPluginState (juce::AudioPluginInstance& plugin, const std::function<voi
     const auto edited = state.withChunk (chunk);
     plugin.setStateInformation (edited.getData(), (int) edited.getSize());
     return true;
+}
+
+std::optional<juce::MemoryBlock> hostStateWithChunk (juce::AudioPluginInstance& plugin, const juce::MemoryBlock& chunk)
+{
+    const auto state = currentState (plugin);
+    if (! holdsPluginState (state))
+        return std::nullopt;
+    return state.withChunk (chunk);
 }
 
 bool loadPreset (juce::AudioPluginInstance& plugin, const room::Preset& preset)

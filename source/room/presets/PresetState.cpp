@@ -1,9 +1,19 @@
 #include "room/presets/PresetState.h"
 
+#include "room/files/RoomFile.h"
+
+#include <algorithm>
 #include <cmath>
 
 namespace room
 {
+// Every state the plug-in writes must stay readable. It carries at most two rooms (the one that
+// plays and the A/B slot's), each at most ten seconds of four channels and their fold at 192 kHz
+// or of one channel at 768 kHz, two bytes a sample, four characters of base 64 for three bytes.
+static_assert (
+    2.0 * std::max (5 * roomMaximumChannelsRate, roomMaximumRate) * roomMaximumSeconds * 2 * 4 / 3 + 1024 * 1024
+    < (double) safe::largestXmlBytes);
+
 int spaceIndexOfLayout (int stored, bool hasLayout) noexcept
 {
     return ! hasLayout && (stored == 4 || stored == 5) ? stored - 1 : stored;
@@ -82,25 +92,13 @@ PresetValues valuesOfParams (const juce::XmlElement& parent)
     return values;
 }
 
-std::unique_ptr<juce::XmlElement> parseStateText (const juce::String& text)
-{
-    const auto trimmed = text.trimEnd();
-    if (! trimmed.endsWithChar ('>'))
-        return nullptr;
-    if (trimmed.indexOf (trimmed.startsWith ("<?") ? 2 : 0, "<?") >= 0)
-        return nullptr;
-    juce::XmlDocument document (trimmed);
-    auto xml = document.getDocumentElement();
-    return document.getLastParseError().isEmpty() ? std::move (xml) : nullptr;
-}
-
 juce::MemoryBlock presetChunk (const Preset& preset)
 {
     // JUCE's XML-in-binary wrapper: magic "VC2!", the text's length, the text, a zero byte.
     juce::MemoryBlock chunk;
     {
         juce::MemoryOutputStream out (chunk, false);
-        out.writeInt ((int) stateMagic);
+        out.writeInt ((int) safe::xmlBinaryMagic);
         out.writeInt (0);
         presetToXml (preset)->writeTo (out, juce::XmlElement::TextFormat().singleLine());
         out.writeByte (0);

@@ -2,6 +2,7 @@
 
 #include "room/files/RoomText.h"
 #include "room/tables/Presets.h"
+#include "safe/Xml.h"
 
 #include <juce_core/juce_core.h>
 
@@ -48,12 +49,6 @@ std::optional<Preset> presetFromXml (const juce::XmlElement& state);
 /** The eleven values a project's "PARAM" children hold, in preset order; a missing one reads as
     its parameter's default. */
 PresetValues valuesOfParams (const juce::XmlElement& parent);
-
-/** JUCE's XML-in-binary wrapper of a state starts with these bytes, "VC2!". */
-inline constexpr juce::uint32 stateMagic = 0x21324356;
-/** A state's text parsed as the plug-in parses a project: the text must be whole and hold no
-    processing instruction but its declaration (JUCE's parser can loop for ever on one). */
-std::unique_ptr<juce::XmlElement> parseStateText (const juce::String& text);
 
 /** The same state as the plug-in's binary chunk (JUCE's XML-in-binary wrapper), as hosts keep it. */
 juce::MemoryBlock presetChunk (const Preset& preset);

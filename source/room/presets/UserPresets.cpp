@@ -1,5 +1,11 @@
 #include "room/presets/UserPresets.h"
 
+#include "safe/Xml.h"
+
+#include <algorithm>
+#include <map>
+#include <mutex>
+
 namespace room
 {
 juce::File userPresetFolder()
@@ -27,6 +33,102 @@ juce::String presetFileStem (const juce::String& name)
     return stem.substring (0, 64).trim();
 }
 
+bool isFactoryName (const juce::String& name)
+{
+    return std::ranges::any_of (factoryPresets, [&] (const auto& p) { return name.equalsIgnoreCase (p.name); });
+}
+
+namespace
+{
+constexpr const char* ownMark = " (user)";
+
+/** The bytes read to tell whether a file starts as a preset: a preset's root and its name come
+    within the first hundred; the rest is its values and its room. */
+constexpr int headBytes = 4096;
+
+juce::String skippedLine (const juce::File& file, const juce::String& why)
+{
+    return file.getFileName() + ": " + why + ", skipped";
+}
+
+const juce::String notOurs = "not a preset of VE Zeveru";
+
+/** Listed files that failed to load, as they were then: a file that changes is tried again. */
+class Failures
+{
+public:
+    static Failures& ofProcess()
+    {
+        static Failures failures;
+        return failures;
+    }
+
+    void remember (const juce::File& file, const juce::String& line)
+    {
+        const std::scoped_lock hold (lock);
+        failed[file.getFullPathName()] = { file.getLastModificationTime(), file.getSize(), line };
+    }
+
+    /** The line a failed file is skipped with, while it is as it was. */
+    std::optional<juce::String> lineFor (const juce::File& file, juce::Time modified, juce::int64 size)
+    {
+        const std::scoped_lock hold (lock);
+        const auto found = failed.find (file.getFullPathName());
+        if (found == failed.end())
+            return std::nullopt;
+        if (found->second.modified != modified || found->second.size != size)
+        {
+            failed.erase (found);
+            return std::nullopt;
+        }
+        return found->second.line;
+    }
+
+private:
+    struct Failure
+    {
+        juce::Time modified;
+        juce::int64 size;
+        juce::String line;
+    };
+    std::mutex lock;
+    std::map<juce::String, Failure> failed;
+};
+} // namespace
+
+juce::String listedName (const juce::String& stem)
+{
+    return isFactoryName (stem) ? stem + ownMark : stem;
+}
+
+std::optional<Preset> presetOfFileText (std::string_view bytes, juce::String& why)
+{
+    juce::String refusal;
+    const auto xml = bytes.empty() ? nullptr : safe::parseXml (bytes, safe::largestXmlBytes, &refusal);
+    auto preset = xml != nullptr ? presetFromXml (*xml) : std::nullopt;
+    if (! preset)
+        why = notOurs + (refusal.isEmpty() ? juce::String() : " (" + refusal + ")");
+    return preset;
+}
+
+std::optional<bool> headStartsPreset (std::string_view head, juce::String& why)
+{
+    const auto scan = safe::scanXmlHead (head);
+    if (scan.refused() || head.empty())
+    {
+        why = notOurs + (scan.refused() ? " (" + scan.refusal + ")" : juce::String());
+        return false;
+    }
+    if (scan.rootTagEnd == 0)
+        return std::nullopt;
+    const auto root = safe::parseXmlHead (head);
+    const bool starts = root != nullptr && root->hasTagName ("STATE")
+        && root->getStringAttribute (presetKeys::name).trim().isNotEmpty();
+    if (! starts)
+        why = notOurs;
+    return starts;
+}
+
 UserPresets::UserPresets (juce::File folder)
     : where (std::move (folder))
 {
@@ -34,7 +136,9 @@ UserPresets::UserPresets (juce::File folder)
 
 juce::File UserPresets::fileFor (const juce::String& name) const
 {
-    const auto stem = presetFileStem (name);
+    // A user's preset listed under a factory preset's name with the mark: its file has the name alone.
+    const auto unmarked = name.upToLastOccurrenceOf (ownMark, false, false);
+    const auto stem = presetFileStem (name.endsWith (ownMark) && isFactoryName (unmarked) ? unmarked : name);
     if (stem.isEmpty())
         return {};
     const auto file = where.getChildFile (stem + ".xml");
@@ -43,29 +147,50 @@ juce::File UserPresets::fileFor (const juce::String& name) const
 
 std::optional<Preset> UserPresets::read (const juce::File& file, juce::String& error) const
 {
-    if (file.getSize() > largestFileBytes)
+    if (file.getSize() > safe::largestXmlBytes)
     {
-        error = file.getFileName() + ": too large for a preset, skipped";
+        error = skippedLine (file, "too large for a preset");
         return std::nullopt;
     }
     juce::MemoryBlock bytes;
     if (! file.loadFileAsData (bytes))
     {
-        error = file.getFileName() + ": cannot be read, skipped";
+        error = skippedLine (file, "cannot be read");
         return std::nullopt;
     }
-    const auto* text = static_cast<const char*> (bytes.getData());
-    std::unique_ptr<juce::XmlElement> xml;
-    if (bytes.getSize() > 0 && juce::CharPointer_UTF8::isValidString (text, (int) bytes.getSize()))
-        xml = parseStateText (juce::String::fromUTF8 (text, (int) bytes.getSize()));
-    auto preset = xml != nullptr ? presetFromXml (*xml) : std::nullopt;
+    juce::String why;
+    auto preset = presetOfFileText (safe::utf8Of (bytes), why);
     if (! preset)
     {
-        error = file.getFileName() + ": not a preset of VE Zeveru, skipped";
+        error = skippedLine (file, why);
         return std::nullopt;
     }
-    preset->name = file.getFileNameWithoutExtension();
+    preset->name = listedName (file.getFileNameWithoutExtension());
     return preset;
+}
+
+bool UserPresets::startsAsPreset (const juce::File& file, juce::String& error) const
+{
+    if (file.getSize() > safe::largestXmlBytes)
+    {
+        error = skippedLine (file, "too large for a preset");
+        return false;
+    }
+    juce::FileInputStream in (file);
+    if (in.failedToOpen())
+    {
+        error = skippedLine (file, "cannot be read");
+        return false;
+    }
+    juce::MemoryBlock head;
+    in.readIntoMemoryBlock (head, headBytes);
+    juce::String why;
+    const auto starts = headStartsPreset (safe::utf8Of (head), why);
+    if (! starts)
+        return read (file, error).has_value(); // a root tag longer than the head: a file edited by hand
+    if (! *starts)
+        error = skippedLine (file, why);
+    return *starts;
 }
 
 UserPresets::Listing UserPresets::list() const
@@ -73,9 +198,12 @@ UserPresets::Listing UserPresets::list() const
     Listing listing;
     for (const auto& entry : juce::RangedDirectoryIterator (where, false, "*.xml", juce::File::findFiles))
     {
+        const auto& file = entry.getFile();
         juce::String error;
-        if (read (entry.getFile(), error))
-            listing.names.push_back (entry.getFile().getFileNameWithoutExtension());
+        if (const auto failed = Failures::ofProcess().lineFor (file, entry.getModificationTime(), entry.getFileSize()))
+            listing.skipped.add (*failed);
+        else if (startsAsPreset (file, error))
+            listing.names.push_back (listedName (file.getFileNameWithoutExtension()));
         else
             listing.skipped.add (error);
     }
@@ -92,7 +220,10 @@ std::optional<Preset> UserPresets::load (const juce::String& name, juce::String&
         error = "no preset named \"" + name + "\"";
         return std::nullopt;
     }
-    return read (file, error);
+    auto preset = read (file, error);
+    if (! preset)
+        Failures::ofProcess().remember (file, error);
+    return preset;
 }
 
 bool UserPresets::save (Preset& preset, bool overwrite, juce::String& error) const
@@ -114,7 +245,7 @@ bool UserPresets::save (Preset& preset, bool overwrite, juce::String& error) con
         return false;
     }
 
-    preset.name = file.getFileNameWithoutExtension();
+    preset.name = listedName (file.getFileNameWithoutExtension());
     juce::TemporaryFile temporary (file);
     const auto xml = presetToXml (preset);
     if (! xml->writeTo (temporary.getFile()) || ! temporary.overwriteTargetFileWithTemporary())
