@@ -11,6 +11,29 @@ bool startsWithAt (std::string_view text, size_t at, std::string_view prefix) no
     return text.compare (at, prefix.size(), prefix) == 0;
 }
 
+bool isDecimal (char c) noexcept
+{
+    return c >= '0' && c <= '9';
+}
+
+bool isHex (char c) noexcept
+{
+    return isDecimal (c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+
+bool isNamePart (char c) noexcept
+{
+    return isDecimal (c) || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == '.' || c == '-';
+}
+
+/** The text as JUCE's parser reads it: up to its first zero byte. What follows one is never
+    parsed, and is not checked either (it may be anything, and JUCE's parser walks off invalid
+    UTF-8 and past the zero after it). */
+std::string_view untilZero (std::string_view text) noexcept
+{
+    return text.substr (0, text.find ('\0'));
+}
+
 /** The head without a character the cut split: up to three bytes of an unfinished UTF-8 sequence. */
 std::string_view withoutSplitCharacter (std::string_view head) noexcept
 {
@@ -31,7 +54,8 @@ class Scanner
 {
 public:
     Scanner (std::string_view textToScan, bool wholeText)
-        : text (textToScan), whole (wholeText)
+        : text (textToScan)
+        , whole (wholeText)
     {
     }
 
@@ -41,9 +65,9 @@ public:
             return refuse ("it is not UTF-8 text");
 
         const auto firstMark = text.find_first_not_of (" \t\r\n");
-        for (size_t at = text.find ('<'); at != npos && scan.refusal.isEmpty(); at = text.find ('<', at))
+        for (size_t at = text.find_first_of ("<&"); at != npos; at = text.find_first_of ("<&", at))
         {
-            at = construct (at, at == firstMark);
+            at = text[at] == '&' ? reference (at) : construct (at, at == firstMark);
             if (at == npos)
                 break;
         }
@@ -82,6 +106,28 @@ private:
         return element (at);
     }
 
+    /** An '&': JUCE reads a reference up to the next ';' wherever that is, past quotes and tags,
+        so anything but a well-formed one would make it read the text otherwise than the scan. */
+    size_t reference (size_t at)
+    {
+        size_t i = at + 1;
+        bool (*isPart) (char) = isNamePart;
+        if (i < text.size() && text[i] == '#')
+        {
+            const bool hex = ++i < text.size() && (text[i] == 'x' || text[i] == 'X');
+            i += hex ? 1 : 0;
+            isPart = hex ? isHex : isDecimal;
+        }
+        const auto first = i;
+        while (i < text.size() && i - first < 32 && isPart (text[i]))
+            ++i;
+        if (i == text.size())
+            return endsInside();
+        if (i == first || text[i] != ';')
+            return refuseAt ("an '&' starts no reference");
+        return i + 1;
+    }
+
     /** A start tag: its attributes' values may hold '>' and '/', never '<'. */
     size_t element (size_t at)
     {
@@ -93,9 +139,14 @@ private:
             const char c = text[i];
             if (c == '"' || c == '\'')
             {
-                const auto close = text.find_first_of (c == '"' ? "\"<" : "'<", i + 1);
+                auto close = text.find_first_of (c == '"' ? "\"<&" : "'<&", i + 1);
+                while (close != npos && text[close] == '&')
+                {
+                    close = reference (close);
+                    close = close == npos ? npos : text.find_first_of (c == '"' ? "\"<&" : "'<&", close);
+                }
                 if (close == npos)
-                    return endsInside();
+                    return scan.refused() ? npos : endsInside();
                 if (text[close] == '<')
                     return refuseAt ("a '<' stands inside a tag");
                 i = close;
@@ -157,17 +208,18 @@ XmlScan scanXml (std::string_view utf8, juce::int64 largestBytes)
 {
     if ((juce::int64) utf8.size() > largestBytes)
         return { tooLarge (largestBytes), 0 };
-    return Scanner (utf8, true).run();
+    return Scanner (untilZero (utf8), true).run();
 }
 
 XmlScan scanXmlHead (std::string_view head)
 {
-    return Scanner (withoutSplitCharacter (head.substr (0, (size_t) largestXmlBytes)), false).run();
+    return Scanner (withoutSplitCharacter (untilZero (head.substr (0, (size_t) largestXmlBytes))), false).run();
 }
 
-std::unique_ptr<juce::XmlElement> parseXml (std::string_view utf8, juce::int64 largestBytes, juce::String* refusal)
+std::unique_ptr<juce::XmlElement> parseXml (std::string_view text, juce::int64 largestBytes, juce::String* refusal)
 {
-    const auto scan = scanXml (utf8, largestBytes);
+    const auto scan = scanXml (text, largestBytes);
+    const auto utf8 = untilZero (text);
     juce::String why = scan.refusal;
     std::unique_ptr<juce::XmlElement> root;
     if (! scan.refused())

@@ -90,7 +90,10 @@ INSTANTIATE_TEST_SUITE_P (Table, ScannedText,
     testing::Values (Text { "Declaration", R"(<?xml version="1.0" encoding="UTF-8"?> <STATE a="1"/>)", true },
         Text { "CommentAndCharacterData", "<!-- <!DOCTYPE in a comment --><A><![CDATA[ <!ENTITY x> ]]></A>", true },
         Text { "QuotedAngleAndSlash", R"(<A b="x>y/>" c='"/>'/>)", true },
-        Text { "EscapedEntitiesOnly", "<A b=\"&lt;!DOCTYPE&gt; &amp; &#60;\">&lt;</A>", true },
+        Text { "EscapedEntitiesOnly", "<A b=\"&lt;!DOCTYPE&gt; &amp; &#60;\">&lt;&#x3C;</A>", true },
+        Text { "AReferenceWithoutItsSemicolon", "<A>&lt:x<!-- ;</A> -->", false },
+        Text { "AReferenceInAValueRunningPastItsQuote", R"(<A b="&x" c=";"/>)", false },
+        Text { "AnAmpersandAlone", "<A>fish & chips</A>", false },
         Text { "NestedToTheLimit", atTheLimit.c_str(), true },
         Text { "NestedOverTheLimit", overTheLimit.c_str(), false },
         Text { "QuotedClosesHideNoDepth", quotedCloses.c_str(), false },
@@ -114,7 +117,10 @@ TEST (GuardedXml, TheRootTagIsReadFromTheHeadOfALargeFile)
     EXPECT_EQ (safe::parseXmlHead (head.substr (0, 20)), nullptr) << "the root's start tag is cut";
     EXPECT_EQ (safe::parseXmlHead ("<!DOCTYPE STATE>" + std::string (head)), nullptr);
     EXPECT_TRUE (safe::scanXmlHead (test::nested (100).substr (0, 300)).refused()) << "depth in the head counts";
-    EXPECT_FALSE (safe::scanXmlHead (R"(<STATE a="é)" "\xc3").refused()) << "a character the cut split";
+    EXPECT_FALSE (safe::scanXmlHead (R"(<STATE a="é)"
+                                     "\xc3")
+                      .refused())
+        << "a character the cut split";
 }
 
 TEST (GuardedXml, ALengthPastTheDataReadsTheDataThereIs)

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "support/Rows.h"
 #include "safe/Xml.h"
+#include "support/Rows.h"
 
 #include <string>
 
@@ -55,22 +55,29 @@ inline const HostileXml hostileXml[] {
             }
             return hostileState (doctype + "]>", "&l9;");
         } },
-    { "ExternalEntity",
-        [] { return hostileState (R"(<!DOCTYPE STATE [<!ENTITY x SYSTEM "/etc/passwd">]>)", "&x;"); } },
+    { "ExternalEntity", [] { return hostileState (R"(<!DOCTYPE STATE [<!ENTITY x SYSTEM "/etc/passwd">]>)", "&x;"); } },
     { "NestedTwoHundredThousand", [] { return nested (200000); } },
     { "NestedTenThousandInsideAState",
-        []
-        {
-            return R"(<STATE layout="2" presetName="Deep">)" + presetParams() + nested (10000) + "</STATE>";
-        } },
+        [] { return R"(<STATE layout="2" presetName="Deep">)" + presetParams() + nested (10000) + "</STATE>"; } },
     { "OneByteOverTheBound",
         []
         {
             auto text = hostileState ("", "Large");
-            text.insert (text.size() - std::string ("</STATE>").size(),
-                (size_t) safe::largestXmlBytes + 1 - text.size(), ' ');
+            text.insert (
+                text.size() - std::string ("</STATE>").size(), (size_t) safe::largestXmlBytes + 1 - text.size(), ' ');
             return text;
         } },
     { "ValidStateWithADoctypeInFront", [] { return hostileState ("<!DOCTYPE STATE>", "Valid"); } },
+    { "ReferenceThatSwallowsAComment", // found by fuzzing: JUCE's parser looped for ever
+        [] {
+            return R"(<STATE layout="2" presetName="Loop">)" + presetParams()
+                + "&lt:<!-- ;<a><?pi x?>text</a> --></STATE>";
+        } },
+    { "ZeroByteThenNotUtf8", // found by fuzzing: JUCE's parser ran off the end of the text
+        []
+        {
+            return std::string (R"(<STATE layout="2" presetName="Zero)") + '\0' + R"(">)" + presetParams() + "<!-- "
+                + std::string (64, '\xd8') + "</STATE>";
+        } },
 };
 } // namespace test
