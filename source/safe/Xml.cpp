@@ -128,7 +128,8 @@ private:
         return i + 1;
     }
 
-    /** A start tag: its attributes' values may hold '>' and '/', never '<'. */
+    /** A start tag: its attributes' values may hold '>' and '/', never '<', and an '&' only as a
+        reference. */
     size_t element (size_t at)
     {
         if (++depth > deepestXmlNesting)
@@ -150,10 +151,13 @@ private:
                 if (text[close] == '<')
                     return refuseAt ("a '<' stands inside a tag");
                 i = close;
+                if (depth == 1 && scan.rootTagEnd == 0)
+                    scan.rootAttributesEnd = i + 1;
             }
-            else if (c == '<')
+            else if (c == '<' || c == '&')
             {
-                return refuseAt ("a '<' stands inside a tag");
+                // JUCE ends the tag at an '&' and reads on as text: the two readings must not part.
+                return refuseAt (juce::String ("a '") + c + "' stands inside a tag");
             }
             else if (c == '>')
             {
@@ -253,14 +257,19 @@ std::unique_ptr<juce::XmlElement> parseXmlFromBinary (const void* data, size_t s
     return parseXml (std::string_view (text, std::min ((size_t) declaredLength, sizeInBytes - 8)), largestBytes);
 }
 
-std::unique_ptr<juce::XmlElement> parseXmlHead (std::string_view head)
+XmlHead parseXmlHead (std::string_view head)
 {
     const auto scan = scanXmlHead (head);
-    if (scan.refused() || scan.rootTagEnd == 0)
-        return nullptr;
-    juce::XmlDocument document (juce::String::fromUTF8 (head.data(), (int) scan.rootTagEnd));
+    if (scan.refused() || (scan.rootTagEnd == 0 && scan.rootAttributesEnd == 0))
+        return {};
+    // A tag the head cuts is closed after its last whole attribute: JUCE reads only what the scan saw.
+    const bool wholeTag = scan.rootTagEnd != 0;
+    auto text = juce::String::fromUTF8 (head.data(), (int) (wholeTag ? scan.rootTagEnd : scan.rootAttributesEnd));
+    juce::XmlDocument document (wholeTag ? text : text + "/>");
     auto root = document.getDocumentElement (true);
-    return document.getLastParseError().isEmpty() ? std::move (root) : nullptr;
+    if (document.getLastParseError().isNotEmpty())
+        root.reset();
+    return { std::move (root), wholeTag };
 }
 
 juce::String xmlFileRefusal (const juce::File& file)

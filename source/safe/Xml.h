@@ -36,6 +36,7 @@ struct XmlScan
 {
     juce::String refusal; // why the parser must not see the text, in words; empty when it may
     size_t rootTagEnd = 0; // just past the '>' of the root element's start tag; 0 when not reached
+    size_t rootAttributesEnd = 0; // just past the last whole attribute of the root's start tag
 
     bool refused() const noexcept { return refusal.isNotEmpty(); }
 };
@@ -66,9 +67,14 @@ inline constexpr juce::uint32 xmlBinaryMagic = 0x21324356;
 std::unique_ptr<juce::XmlElement> parseXmlFromBinary (
     const void* data, size_t sizeInBytes, juce::int64 largestBytes = largestXmlBytes);
 
-/** The root element's tag and attributes alone, from the first bytes of a text: nothing when the
-    head is refused or does not hold the root's whole start tag. */
-std::unique_ptr<juce::XmlElement> parseXmlHead (std::string_view head);
+/** The root element's tag and the attributes the first bytes of a text hold whole, without its
+    children: a preset's name comes early, before a room of megabytes in the same tag. */
+struct XmlHead
+{
+    std::unique_ptr<juce::XmlElement> root; // null when the head is refused or holds no attribute of it
+    bool wholeTag = false; // the head holds all of the root's start tag, so every attribute it has
+};
+XmlHead parseXmlHead (std::string_view head);
 
 /** Why a file that JUCE parses itself (a juce::PropertiesFile) must not be opened; empty when it
     may be, or when there is no such file. */

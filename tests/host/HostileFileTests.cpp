@@ -79,12 +79,11 @@ struct Format : test::Row
     hosting::Loaded (*load)();
 };
 
-const Format formats[] {
-    { "Vst3", test::loadVst3 },
 #if JUCE_PLUGINHOST_LV2
-    { "Lv2", test::loadLv2 },
+const Format formats[] { { "Vst3", test::loadVst3 }, { "Lv2", test::loadLv2 } };
+#else
+const Format formats[] { { "Vst3", test::loadVst3 } };
 #endif
-};
 
 class HostileProject : public testing::TestWithParam<std::tuple<Format, test::HostileXml>>
 {
@@ -107,7 +106,8 @@ TEST_P (HostileProject, ChangesNothingAndPlaysOn)
     expectPlaysOn (plugin);
 }
 
-INSTANTIATE_TEST_SUITE_P (Files, HostileProject, testing::Combine (testing::ValuesIn (formats), testing::ValuesIn (test::hostileXml)),
+INSTANTIATE_TEST_SUITE_P (Files, HostileProject,
+    testing::Combine (testing::ValuesIn (formats), testing::ValuesIn (test::hostileXml)),
     [] (const auto& row)
     { return test::testName (juce::String (std::get<0> (row.param).name) + "_" + std::get<1> (row.param).name); });
 

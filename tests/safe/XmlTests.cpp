@@ -94,6 +94,7 @@ INSTANTIATE_TEST_SUITE_P (Table, ScannedText,
         Text { "AReferenceWithoutItsSemicolon", "<A>&lt:x<!-- ;</A> -->", false },
         Text { "AReferenceInAValueRunningPastItsQuote", R"(<A b="&x" c=";"/>)", false },
         Text { "AnAmpersandAlone", "<A>fish & chips</A>", false },
+        Text { "AnAmpersandInATag", R"(<A b="1"&lt:c="2"/>)", false },
         Text { "NestedToTheLimit", atTheLimit.c_str(), true },
         Text { "NestedOverTheLimit", overTheLimit.c_str(), false },
         Text { "QuotedClosesHideNoDepth", quotedCloses.c_str(), false },
@@ -109,13 +110,22 @@ TEST (GuardedXml, TheRootTagIsReadFromTheHeadOfALargeFile)
 {
     const auto text = test::hostileState ("", "Big") + std::string (100000, ' ');
     const std::string_view head (text.data(), 4096);
-    const auto root = safe::parseXmlHead (head);
-    ASSERT_NE (root, nullptr);
-    EXPECT_EQ (root->getStringAttribute ("presetName"), "Big");
-    EXPECT_EQ (root->getNumChildElements(), 0);
+    const auto whole = safe::parseXmlHead (head);
+    ASSERT_NE (whole.root, nullptr);
+    EXPECT_TRUE (whole.wholeTag);
+    EXPECT_EQ (whole.root->getStringAttribute ("presetName"), "Big");
+    EXPECT_EQ (whole.root->getNumChildElements(), 0);
 
-    EXPECT_EQ (safe::parseXmlHead (head.substr (0, 20)), nullptr) << "the root's start tag is cut";
-    EXPECT_EQ (safe::parseXmlHead ("<!DOCTYPE STATE>" + std::string (head)), nullptr);
+    // A room of megabytes in the root's own tag, after the name: the head ends inside it.
+    const std::string roomy = R"(<STATE layout="2" presetName="Roomy" roomData=")" + std::string (10000, 'A') + R"(">)";
+    const auto cut = safe::parseXmlHead (std::string_view (roomy).substr (0, 4096));
+    ASSERT_NE (cut.root, nullptr);
+    EXPECT_FALSE (cut.wholeTag);
+    EXPECT_EQ (cut.root->getStringAttribute ("presetName"), "Roomy");
+    EXPECT_FALSE (cut.root->hasAttribute ("roomData"));
+
+    EXPECT_EQ (safe::parseXmlHead (head.substr (0, 14)).root, nullptr) << "no attribute whole yet";
+    EXPECT_EQ (safe::parseXmlHead ("<!DOCTYPE STATE>" + std::string (head)).root, nullptr);
     EXPECT_TRUE (safe::scanXmlHead (test::nested (100).substr (0, 300)).refused()) << "depth in the head counts";
     EXPECT_FALSE (safe::scanXmlHead (R"(<STATE a="é)"
                                      "\xc3")

@@ -69,9 +69,10 @@ inline const HostileXml hostileXml[] {
         } },
     { "ValidStateWithADoctypeInFront", [] { return hostileState ("<!DOCTYPE STATE>", "Valid"); } },
     { "ReferenceThatSwallowsAComment", // found by fuzzing: JUCE's parser looped for ever
-        [] {
+        []
+        {
             return R"(<STATE layout="2" presetName="Loop">)" + presetParams()
-                + "&lt:<!-- ;<a><?pi x?>text</a> --></STATE>";
+                + R"(<PARAM id="mix"&lt:<!-- ;<a><?pi x?>text</a> -->/></STATE>)";
         } },
     { "ZeroByteThenNotUtf8", // found by fuzzing: JUCE's parser ran off the end of the text
         []

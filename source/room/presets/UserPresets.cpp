@@ -119,14 +119,14 @@ std::optional<bool> headStartsPreset (std::string_view head, juce::String& why)
         why = notOurs + (scan.refused() ? " (" + scan.refusal + ")" : juce::String());
         return false;
     }
-    if (scan.rootTagEnd == 0)
-        return std::nullopt;
-    const auto root = safe::parseXmlHead (head);
-    const bool starts = root != nullptr && root->hasTagName ("STATE")
-        && root->getStringAttribute (presetKeys::name).trim().isNotEmpty();
-    if (! starts)
-        why = notOurs;
-    return starts;
+    const auto [root, wholeTag] = safe::parseXmlHead (head);
+    const bool isState = root != nullptr && root->hasTagName ("STATE");
+    if (isState && root->getStringAttribute (presetKeys::name).trim().isNotEmpty())
+        return true;
+    if ((root == nullptr || isState) && ! wholeTag)
+        return std::nullopt; // the name may come after what the head holds
+    why = notOurs;
+    return false;
 }
 
 UserPresets::UserPresets (juce::File folder)
