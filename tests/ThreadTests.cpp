@@ -116,15 +116,20 @@ TEST (Threads, SavingOnAnotherThreadWhileTheSlotsFlipSavesAWholePairEveryTime)
     processor.applyPreset (set[1]);
 
     std::atomic<bool> done { false };
+    std::atomic<int> saved { 0 };
     std::vector<juce::MemoryBlock> saves;
     std::thread saver (
         [&]
         {
             while (! done)
+            {
                 processor.getStateInformation (saves.emplace_back());
+                ++saved;
+            }
         });
 
-    for (int round = 0; round < 3000; ++round)
+    // However the two threads are scheduled, the saves fall among the changes.
+    for (int round = 0; round < 3000 || saved < 300; ++round)
     {
         if (round % 3 == 0)
             processor.switchSlot();
@@ -136,7 +141,6 @@ TEST (Threads, SavingOnAnotherThreadWhileTheSlotsFlipSavesAWholePairEveryTime)
     done = true;
     saver.join();
 
-    ASSERT_GT (saves.size(), 10u);
     for (const auto& save : saves)
     {
         const auto xml = safe::parseXmlFromBinary (save.getData(), save.getSize());
