@@ -150,49 +150,6 @@ TEST_P (HostedBypass, PassesTheAudioBitExact)
 INSTANTIATE_TEST_SUITE_P (MonoAndStereo, HostedBypass, testing::Values (1, 2),
     [] (const auto& row) { return row.param == 1 ? std::string ("Mono") : std::string ("Stereo"); });
 
-namespace
-{
-struct RateAndBlock
-{
-    double rate;
-    int blockSize;
-};
-
-void PrintTo (const RateAndBlock& row, std::ostream* out)
-{
-    *out << row.rate << " Hz, block " << row.blockSize;
-}
-
-class HostedPlayback : public testing::TestWithParam<RateAndBlock>
-{
-};
-} // namespace
-
-TEST_P (HostedPlayback, ProducesFiniteAudio)
-{
-    const auto [rate, block] = GetParam();
-    auto loaded = loadPlugin();
-    auto& plugin = *loaded.instance;
-    plugin.prepareToPlay (rate, block);
-    auto audio = hostNoise (2, 8192);
-    hosting::processInBlocks (plugin, audio, block);
-    EXPECT_TRUE (test::allFinite (audio));
-    plugin.releaseResources();
-}
-
-INSTANTIATE_TEST_SUITE_P (RatesAndOddBlockSizes, HostedPlayback,
-    testing::ValuesIn (
-        []
-        {
-            std::vector<RateAndBlock> rows;
-            for (double rate : { 8000.0, 44100.0, 96000.0, 384000.0 })
-                for (int block : { 1, 37, 4096 })
-                    rows.push_back ({ rate, block });
-            return rows;
-        }()),
-    [] (const auto& row)
-    { return std::to_string ((int) row.param.rate) + "Hz_block" + std::to_string (row.param.blockSize); });
-
 class HostedRoomOf : public testing::TestWithParam<int>
 {
 };

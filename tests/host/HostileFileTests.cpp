@@ -74,18 +74,7 @@ void expectPlaysOn (juce::AudioPluginInstance& plugin)
     EXPECT_GT (audio.getRMSLevel (0, audio.getNumSamples() / 2, audio.getNumSamples() / 2), 0.01f);
 }
 
-struct Format : test::Row
-{
-    hosting::Loaded (*load)();
-};
-
-#if JUCE_PLUGINHOST_LV2
-const Format formats[] { { "Vst3", test::loadVst3 }, { "Lv2", test::loadLv2 } };
-#else
-const Format formats[] { { "Vst3", test::loadVst3 } };
-#endif
-
-class HostileProject : public testing::TestWithParam<std::tuple<Format, test::HostileXml>>
+class HostileProject : public testing::TestWithParam<std::tuple<test::HostFormat, test::HostileXml>>
 {
 };
 } // namespace
@@ -107,7 +96,7 @@ TEST_P (HostileProject, ChangesNothingAndPlaysOn)
 }
 
 INSTANTIATE_TEST_SUITE_P (Files, HostileProject,
-    testing::Combine (testing::ValuesIn (formats), testing::ValuesIn (test::hostileXml)),
+    testing::Combine (testing::ValuesIn (test::hostFormats), testing::ValuesIn (test::hostileXml)),
     [] (const auto& row)
     { return test::testName (juce::String (std::get<0> (row.param).name) + "_" + std::get<1> (row.param).name); });
 

@@ -3,6 +3,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
+#include <dlfcn.h>
+#include <execinfo.h>
 #include <malloc.h>
 
 // Under AddressSanitizer or ThreadSanitizer the sanitizer's allocator has to own every block; the
@@ -18,11 +21,32 @@ namespace
 thread_local int armed = 0;
 thread_local long allocations = 0;
 thread_local size_t largestAllowed = SIZE_MAX;
+thread_local const char* onlyFromModule = nullptr;
+thread_local bool walkingTheStack = false;
 [[maybe_unused]] const bool trapOnAllocation = std::getenv ("ZEVERU_TRAP_ON_ALLOCATION") != nullptr;
+
+/** Whether code of the module runs somewhere on the current thread's stack. */
+bool moduleOnTheStack (const char* moduleName) noexcept
+{
+    if (walkingTheStack)
+        return false; // the unwinder's own first allocation
+    walkingTheStack = true;
+    void* frames[128];
+    const int count = backtrace (frames, 128);
+    bool found = false;
+    for (int i = 0; i < count && ! found; ++i)
+    {
+        Dl_info info;
+        found = dladdr (frames[i], &info) != 0 && info.dli_fname != nullptr
+            && std::strstr (info.dli_fname, moduleName) != nullptr;
+    }
+    walkingTheStack = false;
+    return found;
+}
 
 [[maybe_unused]] void note() noexcept
 {
-    if (armed > 0)
+    if (armed > 0 && (onlyFromModule == nullptr || moduleOnTheStack (onlyFromModule)))
     {
         ++allocations;
         if (trapOnAllocation)
@@ -86,13 +110,27 @@ bool AllocationCounter::isAvailable()
 }
 
 AllocationCounter::AllocationCounter()
-    : startCount (allocations)
+    : AllocationCounter (nullptr)
 {
+}
+
+AllocationCounter::AllocationCounter (const char* moduleName)
+    : startCount (allocations)
+    , previousModule (onlyFromModule)
+{
+    if (moduleName != nullptr)
+    {
+        void* frame[1];
+        backtrace (frame, 1); // loads the unwinder now, not inside the first allocation counted
+    }
+    onlyFromModule = moduleName;
     ++armed;
 }
+
 AllocationCounter::~AllocationCounter()
 {
     --armed;
+    onlyFromModule = previousModule;
 }
 long AllocationCounter::count() const
 {

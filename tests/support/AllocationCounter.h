@@ -10,6 +10,10 @@ class AllocationCounter
 {
 public:
     AllocationCounter();
+
+    /** Counts only the allocations made with code of a module whose file name holds this text
+        somewhere on the stack: a hosted plug-in's own, apart from its host's. */
+    explicit AllocationCounter (const char* moduleName);
     ~AllocationCounter();
 
     long count() const;
@@ -19,6 +23,7 @@ public:
 
 private:
     long startCount;
+    const char* previousModule;
 };
 
 /** While one lives, every allocation of the current thread larger than a size fails, as it

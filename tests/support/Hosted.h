@@ -62,6 +62,18 @@ inline hosting::Loaded loadLv2()
 }
 #endif
 
+/** A format a host loads the plug-in in, for tables of cases that hold for both. */
+struct HostFormat : Row
+{
+    hosting::Loaded (*load)();
+};
+
+#if JUCE_PLUGINHOST_LV2
+inline const HostFormat hostFormats[] { { "Vst3", loadVst3 }, { "Lv2", loadLv2 } };
+#else
+inline const HostFormat hostFormats[] { { "Vst3", loadVst3 } };
+#endif
+
 /** Hands a .vstpreset file to the plug-in as a VST3 host's preset browser does. */
 inline bool loadPresetFile (juce::AudioPluginInstance& plugin, const juce::MemoryBlock& file)
 {
