@@ -101,7 +101,8 @@ TEST_P (HostCalls, InAnyOrderAHostUsesPlayFiniteAndEndCleanly)
     loaded.instance.reset();
 }
 
-INSTANTIATE_TEST_SUITE_P (Conformance, HostCalls, testing::Combine (testing::ValuesIn (test::hostFormats), testing::ValuesIn (lifecycles)),
+INSTANTIATE_TEST_SUITE_P (Conformance, HostCalls,
+    testing::Combine (testing::ValuesIn (test::hostFormats), testing::ValuesIn (lifecycles)),
     [] (const auto& row)
     { return test::testName (juce::String (std::get<0> (row.param).name) + "_" + std::get<1> (row.param).name); });
 
@@ -129,8 +130,8 @@ TEST (Conformance, CreatedAndDestroyedFiftyTimesWithTheEditorOpenOnSomeRounds)
 namespace
 {
 /** The rates a host may run at: every common one from 8 kHz to 384 kHz. */
-constexpr double hostRates[] { 8000, 11025, 16000, 22050, 32000, 44100, 48000, 88200, 96000, 176400, 192000,
-    352800, 384000 };
+constexpr double hostRates[] { 8000, 11025, 16000, 22050, 32000, 44100, 48000, 88200, 96000, 176400, 192000, 352800,
+    384000 };
 
 /** A block size, or 0 for blocks that vary from one to the next, empty ones among them. */
 constexpr int blockSizes[] { 1, 2, 3, 64, 4096, 8192, 0 };
@@ -195,10 +196,12 @@ TEST_P (HostRate, PlaysFiniteWithoutAllocatingAndReportsNoLatency)
 }
 
 INSTANTIATE_TEST_SUITE_P (Conformance, HostRate,
-    testing::Combine (testing::ValuesIn (test::hostFormats), testing::ValuesIn (hostRates), testing::ValuesIn (blockSizes)),
+    testing::Combine (
+        testing::ValuesIn (test::hostFormats), testing::ValuesIn (hostRates), testing::ValuesIn (blockSizes)),
     [] (const auto& row)
     {
         const int block = std::get<2> (row.param);
-        return test::testName (juce::String (std::get<0> (row.param).name) + "_" + juce::String ((int) std::get<1> (row.param))
-            + "Hz_" + (block == 0 ? juce::String ("varying") : "block" + juce::String (block)));
+        return test::testName (juce::String (std::get<0> (row.param).name) + "_"
+            + juce::String ((int) std::get<1> (row.param)) + "Hz_"
+            + (block == 0 ? juce::String ("varying") : "block" + juce::String (block)));
     });
