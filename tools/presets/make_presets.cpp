@@ -27,8 +27,20 @@ bool writeLv2 (const juce::File& bundle, const juce::String& uri)
     juce::String manifest, presets;
     presets << "@prefix lv2:   <http://lv2plug.in/ns/lv2core#> .\n"
                "@prefix pset:  <http://lv2plug.in/ns/ext/presets#> .\n"
+               "@prefix rdf:   <http://www.w3.org/1999/02/22-rdf-syntax-ns#> .\n"
                "@prefix rdfs:  <http://www.w3.org/2000/01/rdf-schema#> .\n"
-               "@prefix state: <http://lv2plug.in/ns/ext/state#> .\n\n";
+               "@prefix state: <http://lv2plug.in/ns/ext/state#> .\n"
+               "@prefix xsd:   <http://www.w3.org/2001/XMLSchema#> .\n\n";
+
+    // The state properties JUCE's LV2 wrapper stores, which nothing else declares: the whole state
+    // (the presets below) and the program (JUCE's own "Default" preset in the manifest). Hosts key
+    // saved states on these URIs: never rename them.
+    presets
+        << "<" << uri << ":StateString>\n\ta rdf:Property ;\n\trdfs:label \"State\" ;\n"
+        << "\trdfs:comment \"The plug-in's whole state: JUCE's binary chunk of its XML, in JUCE's base-64 text.\" ;\n"
+        << "\trdfs:range xsd:string .\n\n"
+        << "<" << uri << ":Program>\n\ta rdf:Property ;\n\trdfs:label \"Program\" ;\n"
+        << "\trdfs:comment \"The index of the program a preset selects.\" ;\n\trdfs:range xsd:int .\n\n";
     for (const auto* category : room::presetCategoryNames)
         presets << "<" << uri << ":bank:" << slug (category) << ">\n\ta pset:Bank ;\n\trdfs:label " << quoted (category)
                 << " .\n\n";
