@@ -148,6 +148,23 @@ INSTANTIATE_TEST_SUITE_P (EverySpace, TimelineStart,
         StartRow { "RoomFile_PreRollFromMinus20000", roomFile, -20000, 0 }),
     test::RowName());
 
+TEST (TimelineStart, AnOfflineRenderPlaysTheSameWhateverSilenceTheHostPlayedBefore)
+{
+    // A host runs the plug-in on silence, stopped, for as long as it likes before an export
+    // starts (Ardour: a number of blocks that differs from run to run). In a room, where the
+    // convolution's partitions fall would follow that count and change the last bits.
+    const auto renderAfter = [] (int silentSamples)
+    {
+        Render render (roomFile, timelineRate, 30.0f, true);
+        render.head.playing = false;
+        render.play (test::silence (2, silentSamples), 333);
+        render.head.playing = true;
+        render.head.position = 0;
+        return render.play (burstAt (2400, (int) timelineRate, timelineRate), 1024);
+    };
+    EXPECT_TRUE (test::sameSamples (renderAfter (333 * 7), renderAfter (333 * 20)));
+}
+
 TEST (TimelineStart, WithoutAPlayHeadTheModulationRunsOnFromWhereItWas)
 {
     // Two instances, one of which played a while before: without a timeline their sines differ.

@@ -77,6 +77,8 @@ void Reverb::followTransport (std::optional<int64_t> playingAt, bool offline) no
         const auto position = std::clamp (*playingAt, -farthestPosition, farthestPosition);
         engine.followTimeline (position);
         roomPlayer.followTimeline (position);
+        if (offline)
+            roomPlayer.startRender();
         renderPosition = spacesDueAt = roomDueAt = position;
         nextReshapeAt = std::numeric_limits<int64_t>::min();
     }

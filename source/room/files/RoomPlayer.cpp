@@ -80,6 +80,14 @@ void RoomPlayer::followTimeline (int64_t timelineSample) noexcept
         driftClock = positionInCycle (timelineSample, driftPeriod);
 }
 
+void RoomPlayer::startRender() noexcept
+{
+    const auto ringSamples
+        = (int64_t) std::ceil (Convolver::maxResponseSeconds * processRate) + (int64_t) driftLines[0].size();
+    if (silence.quietFor (ringSamples))
+        convolver.reset();
+}
+
 void RoomPlayer::designShelves (const Controls& c) noexcept
 {
     // Redesigned only when a gain moved; the filter's memory carries over.

@@ -33,6 +33,11 @@ public:
         there, at once when nothing rings, else with the drift faded out and in around the jump. */
     void followTimeline (int64_t timelineSample) noexcept;
 
+    /** An offline render starts: where nothing rings, the convolution starts its partitions
+        afresh, so that where they fall in the render depends on the render alone, not on how long
+        the host played silence before it (the rounding differs with where they fall). */
+    void startRender() noexcept;
+
     Convolver convolver;
 
 private:
