@@ -108,10 +108,6 @@ class Lv2Choice : public testing::TestWithParam<const char*>
 
 TEST_P (Lv2Choice, NamesEachChoiceAsTheVst3Does)
 {
-#if JUCE_MAJOR_VERSION < 8
-    GTEST_SKIP() << "JUCE 7's LV2 wrapper writes a choice's scale points at normalised values "
-                    "(\"Chamber\" at 0.25 of 0..4); JUCE 8's, which the product ships with, writes the indexes";
-#endif
     const auto vst3 = test::loadVst3();
     const auto lv2 = loadLv2();
     auto* shown = hosting::findParameter (*vst3.instance, GetParam());
