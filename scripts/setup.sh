@@ -9,7 +9,8 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     fonts-inter
     xvfb xauth
-    lilv-utils
+    lilv-utils lv2-dev sordi
+    ardour
     clang libclang-rt-14-dev clang-format
 )
 
