@@ -287,6 +287,12 @@ HostState currentState (juce::AudioPluginInstance& plugin)
 }
 } // namespace
 
+std::unique_ptr<juce::XmlElement> pluginStateXml (juce::AudioPluginInstance& plugin)
+{
+    auto state = currentState (plugin);
+    return holdsPluginState (state) ? std::move (state.pluginXml) : nullptr;
+}
+
 bool editPluginState (juce::AudioPluginInstance& plugin, const std::function<void (juce::XmlElement&)>& edit)
 {
     auto state = currentState (plugin);
@@ -314,8 +320,7 @@ bool loadPreset (juce::AudioPluginInstance& plugin, const room::Preset& preset)
     return editPluginState (plugin, [&preset] (juce::XmlElement& xml) { xml = *room::presetToXml (preset); });
 }
 
-bool loadRoom (
-    juce::AudioPluginInstance& plugin, const juce::File& roomFile, juce::String& error, juce::String* reading)
+bool addRoomToState (juce::XmlElement& state, const juce::File& roomFile, juce::String& error, juce::String* reading)
 {
     auto room = room::readRoomFile (roomFile);
     if (! room)
@@ -330,26 +335,30 @@ bool loadRoom (
 
     // "Space" and "Decay" change in the state itself, in plain units, as the room arrives: a
     // format whose host names choices differently (or not at all) sets the same values.
-    const bool edited = editPluginState (plugin,
-        [&room] (juce::XmlElement& xml)
-        {
-            room::writeStoredRoom (xml, room->responses, room->sampleRate, room->name);
+    room::writeStoredRoom (state, room->responses, room->sampleRate, room->name);
+    const auto param = [&state] (const char* id)
+    {
+        auto* child = state.getChildByAttribute ("id", id);
+        if (child == nullptr)
+            child = state.createNewChildElement ("PARAM");
+        child->setAttribute ("id", id);
+        return child;
+    };
+    const float size = (float) param (ids::size)->getDoubleAttribute ("value", room::defaultOf (ids::size));
+    param (ids::space)->setAttribute ("value", room::roomFileSpace);
+    param (ids::decay)->setAttribute ("value", room::roomDecaySeconds (room->length(), room->sampleRate, size));
+    return true;
+}
 
-            const auto param = [&xml] (const char* id)
-            {
-                auto* child = xml.getChildByAttribute ("id", id);
-                if (child == nullptr)
-                    child = xml.createNewChildElement ("PARAM");
-                child->setAttribute ("id", id);
-                return child;
-            };
-            const float size = (float) param (ids::size)->getDoubleAttribute ("value", room::defaultOf (ids::size));
-            param (ids::space)->setAttribute ("value", room::roomFileSpace);
-            param (ids::decay)->setAttribute ("value", room::roomDecaySeconds (room->length(), room->sampleRate, size));
-        });
+bool loadRoom (
+    juce::AudioPluginInstance& plugin, const juce::File& roomFile, juce::String& error, juce::String* reading)
+{
+    bool added = false;
+    const bool edited = editPluginState (
+        plugin, [&] (juce::XmlElement& xml) { added = addRoomToState (xml, roomFile, error, reading); });
     if (! edited)
         error = "the plug-in's state is not one a room can be added to";
-    return edited;
+    return edited && added;
 }
 
 bool useChannels (juce::AudioPluginInstance& plugin, int numChannels)

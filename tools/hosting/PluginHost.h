@@ -43,12 +43,20 @@ bool isPluginState (const juce::MemoryBlock& hostState);
 /** Identity, buses, tail, latency and every parameter, one per line. */
 juce::String describe (const Loaded& loaded);
 
+/** The plug-in's own state XML inside what the host keeps now (VST3 or LV2), or null. */
+std::unique_ptr<juce::XmlElement> pluginStateXml (juce::AudioPluginInstance& plugin);
+
 /** Edits the plug-in's own state XML inside what the host keeps (VST3 or LV2), and hands it back. */
 bool editPluginState (juce::AudioPluginInstance& plugin, const std::function<void (juce::XmlElement&)>& edit);
 
 /** What the host keeps of the plug-in now (VST3 or LV2), with the plug-in's own chunk in it
     replaced by these bytes, as a project edited or damaged outside the host holds it. */
 std::optional<juce::MemoryBlock> hostStateWithChunk (juce::AudioPluginInstance& plugin, const juce::MemoryBlock& chunk);
+
+/** Puts a room file into the plug-in's own state XML, as loading it in the editor does: the room
+    itself, "Space" at "Room file" and "Decay" at the room's length at the state's size. */
+bool addRoomToState (
+    juce::XmlElement& state, const juce::File& roomFile, juce::String& error, juce::String* reading = nullptr);
 
 /** Puts a room file into the plug-in the way a project carries one: inside its state. Sets "Space"
     to "Room file" and "Decay" to the room's length at the current size, as loading it in the

@@ -4,8 +4,6 @@ local U = {}
 U.VST3_UID = "ABCDEF019182FAEB54736C7952617631" -- from the VST3 cache (ardour-vst3-scanner)
 U.LV2_URI  = "urn:tessaly:ve-zeveru"
 
-function U.now() return ARDOUR.LuaAPI.monotonic_time() / 1e6 end
-
 -- the first plug-in insert on the route
 function U.first_plugin(route)
   local proc = route:nth_plugin(0)
@@ -97,13 +95,14 @@ function U.check_routing(session)
   assert(ok, "track In is not connected to Master: the export would be silent")
 end
 
-function U.export(session, folder, label, preset)
+function U.export(session, folder, label, first, last)
   U.check_routing(session)
   local e = session:simple_export()
-  assert(e:set_preset(preset or "5e1f32aa-0000-4000-8000-0000000f32ee"), "set_preset failed")
-  e:set_name(label)          -- file name (the preset enables only the timespan-name field)
+  -- the preset first: setting it resets the name, the folder and the range
+  assert(e:set_preset("5e1f32aa-0000-4000-8000-0000000f32ee"), "set_preset failed: the export preset is missing")
+  e:set_name(label) -- the file's name: the preset enables only the timespan's name
   e:set_folder(folder)
-  e:set_range(session:current_start_sample(), session:current_end_sample())
+  e:set_range(first, last)
   assert(e:check_outputs(), "check_outputs failed")
   return e:run_export()
 end
