@@ -165,6 +165,35 @@ TEST (TimelineStart, AnOfflineRenderPlaysTheSameWhateverSilenceTheHostPlayedBefo
     EXPECT_TRUE (test::sameSamples (renderAfter (333 * 7), renderAfter (333 * 20)));
 }
 
+class OfflineRestart : public testing::TestWithParam<int>
+{
+};
+
+TEST_P (OfflineRestart, ARenderWhosePlayHeadJumpsBackBeforeAnythingRingsPlaysAsFromTheJump)
+{
+    // Ardour starts a VST3's export with one or two silent blocks told "playing at 0", then tells
+    // 0 again at the export's first sample; how many differs from run to run.
+    const auto input = burstAt (2400, (int) timelineRate, timelineRate);
+    Render direct (GetParam(), timelineRate, 30.0f, true);
+    const auto expected = direct.play (input, 1024);
+
+    for (const auto& silentBlocks : { std::vector<int> { 1024, 752 }, std::vector<int> { 768 } })
+    {
+        Render withPreroll (GetParam(), timelineRate, 30.0f, true);
+        juce::MidiBuffer midi;
+        for (const int length : silentBlocks)
+        {
+            auto quiet = test::silence (2, length);
+            withPreroll.processor.processBlock (quiet, midi);
+        }
+        EXPECT_TRUE (test::sameSamples (withPreroll.play (input, 1024), expected))
+            << silentBlocks.size() << " silent blocks first";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (HallAndRoomFile, OfflineRestart, testing::Values (2, roomFile),
+    [] (const auto& row) { return spaceName (row.param); });
+
 TEST (TimelineStart, WithoutAPlayHeadTheModulationRunsOnFromWhereItWas)
 {
     // Two instances, one of which played a while before: without a timeline their sines differ.

@@ -72,9 +72,15 @@ void Reverb::followTransport (std::optional<int64_t> playingAt, bool offline) no
     // Where the transport starts playing (and where an offline render starts), the modulation
     // takes its phase from the timeline, so that a render from a position plays what playback
     // through it plays; while it plays, loops and jumps leave the modulation running on.
-    if (playingAt && (! transportPlaying || (offline && ! renderingOffline)))
+    // An offline render whose play head jumps while nothing rings starts again there: a host may
+    // play a render's first blocks from where it then jumps back (Ardour tells a VST3 "0" for one
+    // or two blocks before telling "0" at the export's first sample, fewer or more from run to
+    // run), and what the render plays must not depend on them.
+    const auto position = std::clamp (playingAt.value_or (0), -farthestPosition, farthestPosition);
+    const bool restarts = playingAt && transportPlaying && offline && renderingOffline && position != renderPosition
+        && engine.isQuiet() && roomPlayer.isQuiet();
+    if (playingAt && (! transportPlaying || (offline && ! renderingOffline) || restarts))
     {
-        const auto position = std::clamp (*playingAt, -farthestPosition, farthestPosition);
         engine.followTimeline (position);
         roomPlayer.followTimeline (position);
         if (offline)

@@ -167,11 +167,11 @@ juce::AudioBuffer<float> renderFrom (std::optional<juce::int64> start, bool with
     whose render matches the export to the bit. */
 juce::String startHeard (const juce::AudioBuffer<float>& exported)
 {
-    for (const auto start : { std::optional<juce::int64> (0), std::optional<juce::int64> (752),
-             std::optional<juce::int64> (1024), std::optional<juce::int64> (1776), std::optional<juce::int64>() })
+    for (const auto start : { std::optional<juce::int64> (0), std::optional<juce::int64> (768),
+             std::optional<juce::int64> (1776), std::optional<juce::int64>() })
         if (test::sameSamples (exported, renderFrom (start, true)))
             return start ? "timeline sample " + juce::String (*start) : juce::String ("a stopped transport");
-    return "none of 0, 752, 1024, 1776 or a stopped transport";
+    return "none of 0, 768, 1776 or a stopped transport";
 }
 
 TEST (ArdourFormats, AgreeWithoutModulationAndHearWherePlayStarts)
@@ -199,14 +199,17 @@ TEST (ArdourFormats, AgreeWithoutModulationAndHearWherePlayStarts)
         << "at Mod 0 the VST3's and the LV2's exports of one session agree";
 
     // With modulation, what the plug-in plays depends on where the host says playing starts.
-    // Ardour 7.3 starts a VST3's export with a block of 1024 and one of 752 both told "playing at
-    // 0", then tells 0 again at the export's first sample (a jump while playing, which leaves the
-    // modulation running on): the export plays from 1776. It tells the LV2 0, once.
+    // Ardour 7.3 starts a VST3's export with one or two silent blocks told "playing at 0" (1,024
+    // and 752 samples, or 768), then tells 0 again at the export's first sample; the plug-in
+    // starts an offline render again where its play head jumps while nothing rings, so the VST3
+    // plays from 0, as the LV2, which is told 0 once.
     const auto vst3Start = startHeard (exports["vst3-mod"]);
     const auto lv2Start = startHeard (exports["lv2-mod"]);
     std::cout << "Ardour's export starts the VST3 at " << vst3Start << " and the LV2 at " << lv2Start << "\n";
-    EXPECT_EQ (vst3Start, "timeline sample 1776");
+    EXPECT_EQ (vst3Start, "timeline sample 0");
     EXPECT_EQ (lv2Start, "timeline sample 0");
+    EXPECT_LT (test::differenceDb (exports["vst3-mod"], exports["lv2-mod"]), -100.0f)
+        << "with modulation too, the two formats' exports agree";
 }
 
 /** A session Ardour 7.3 saved with the plug-in of its day, every value away from its default, and

@@ -82,10 +82,15 @@ void RoomPlayer::followTimeline (int64_t timelineSample) noexcept
 
 void RoomPlayer::startRender() noexcept
 {
-    const auto ringSamples
-        = (int64_t) std::ceil (Convolver::maxResponseSeconds * processRate) + (int64_t) driftLines[0].size();
-    if (silence.quietFor (ringSamples))
+    if (isQuiet())
         convolver.reset();
+}
+
+bool RoomPlayer::isQuiet() const noexcept
+{
+    // The longest a room rings, behind the longest drifting pre-delay.
+    return silence.quietFor (
+        (int64_t) std::ceil (Convolver::maxResponseSeconds * processRate) + (int64_t) driftLines[0].size());
 }
 
 void RoomPlayer::designShelves (const Controls& c) noexcept

@@ -38,6 +38,9 @@ public:
         the host played silence before it (the rounding differs with where they fall). */
     void startRender() noexcept;
 
+    /** Nothing rings in the room, and nothing heard is on its way to it. */
+    bool isQuiet() const noexcept;
+
     Convolver convolver;
 
 private:

@@ -110,11 +110,15 @@ void Engine::reset() noexcept
 
 void Engine::followTimeline (int64_t timelineSample) noexcept
 {
+    if (clockJump.follow (timelineSample, isQuiet()))
+        modulation.setClock (timelineSample);
+}
+
+bool Engine::isQuiet() const noexcept
+{
     // The longest an input takes to sound: through the longest pre-delay, the tail's extra delay
     // and the latest reflection.
-    const int64_t window = predelay.length() + tailDelay.length() + early.reach();
-    if (clockJump.follow (timelineSample, silence.quietFor (window)))
-        modulation.setClock (timelineSample);
+    return silence.quietFor (predelay.length() + tailDelay.length() + early.reach());
 }
 
 void Engine::switchSpace() noexcept

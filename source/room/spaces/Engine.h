@@ -43,6 +43,9 @@ public:
         the modulation out and in around the jump. */
     void followTimeline (int64_t timelineSample) noexcept;
 
+    /** Nothing rings, and nothing heard is on its way through a delay. */
+    bool isQuiet() const noexcept;
+
     const Modulation& modulationClock() const noexcept { return modulation; }
     int playingSpace() const noexcept { return activeSpace; }
     float spaceFadeGain() const noexcept { return spaceFade; }
