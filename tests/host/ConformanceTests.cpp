@@ -9,7 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <numeric>
+#include <thread>
 
 namespace
 {
@@ -205,3 +207,206 @@ INSTANTIATE_TEST_SUITE_P (Conformance, HostRate,
             + juce::String ((int) std::get<1> (row.param)) + "Hz_"
             + (block == 0 ? juce::String ("varying") : "block" + juce::String (block)));
     });
+
+namespace
+{
+/** What a host does to a playing plug-in, beyond calling it in order; run through each format. */
+struct HostAction : test::Row
+{
+    void (*run) (const test::HostFormat&, juce::AudioPluginInstance&);
+};
+
+constexpr double actionRate = 48000.0;
+
+/** Every parameter moved to random values before blocks of random length, a third of them a
+    single sample long, so that changes land at both edges of blocks. */
+void automateEveryParameter (const test::HostFormat& format, juce::AudioPluginInstance& plugin)
+{
+    plugin.prepareToPlay (actionRate, 512);
+    play (plugin, { 512 });
+    auto parameters = plugin.getParameters();
+    juce::Random random (31);
+    auto audio = test::hostNoise (2, 512 * 300);
+    juce::MidiBuffer midi;
+    long allocations = 0;
+    std::vector<int> blocks;
+    {
+        AllocationCounter counter ("VE Zeveru.so");
+        for (int start = 0, step = 0; start < audio.getNumSamples(); ++step)
+        {
+            auto* parameter = parameters[step % parameters.size()];
+            parameter->setValue (random.nextFloat());
+            const int length = std::min (step % 3 == 0 ? 1 : 1 + random.nextInt (512), audio.getNumSamples() - start);
+            juce::AudioBuffer<float> view (audio.getArrayOfWritePointers(), 2, start, length);
+            plugin.processBlock (view, midi);
+            blocks.push_back (length);
+            start += length;
+        }
+        allocations = counter.count();
+    }
+    EXPECT_TRUE (test::allFinite (audio));
+    if (AllocationCounter::isAvailable())
+    {
+        EXPECT_LE (allocations, allocationsOfJuce7Wrapper (format, blocks)) << "allocations while automated";
+    }
+
+    // The values the automation left reach a second instance through the state, and come back.
+    juce::MemoryBlock state;
+    plugin.getStateInformation (state);
+    auto second = format.load();
+    second.instance->setStateInformation (state.getData(), (int) state.getSize());
+    second.instance->prepareToPlay (actionRate, 512);
+    play (*second.instance, { 512 });
+    const auto first = hosting::pluginStateXml (plugin);
+    const auto restored = hosting::pluginStateXml (*second.instance);
+    ASSERT_NE (first, nullptr);
+    ASSERT_NE (restored, nullptr);
+    EXPECT_TRUE (restored->isEquivalentTo (first.get(), true))
+        << "saved:    " << first->toString (juce::XmlElement::TextFormat().singleLine())
+        << "\nrestored: " << restored->toString (juce::XmlElement::TextFormat().singleLine());
+}
+
+/** The host saves and restores the state on its message thread while its audio thread plays. */
+void restoreStateWhileAudioRuns (const test::HostFormat&, juce::AudioPluginInstance& plugin)
+{
+    plugin.prepareToPlay (actionRate, 256);
+    auto* decay = hosting::findParameter (plugin, "Decay");
+    ASSERT_NE (decay, nullptr);
+    std::atomic<bool> stop { false }, finite { true };
+    std::thread audioThread (
+        [&]
+        {
+            while (! stop)
+                if (! test::allFinite (play (plugin, { 256 })))
+                    finite = false;
+        });
+    juce::MemoryBlock low, high;
+    decay->setValue (0.1f);
+    std::this_thread::sleep_for (std::chrono::milliseconds (20));
+    plugin.getStateInformation (low);
+    decay->setValue (0.9f);
+    std::this_thread::sleep_for (std::chrono::milliseconds (20));
+    plugin.getStateInformation (high);
+    for (int round = 0; round < 20; ++round)
+    {
+        const auto& state = round % 2 == 0 ? low : high;
+        plugin.setStateInformation (state.getData(), (int) state.getSize());
+        juce::MemoryBlock saved;
+        plugin.getStateInformation (saved);
+    }
+    std::this_thread::sleep_for (std::chrono::milliseconds (20));
+    stop = true;
+    audioThread.join();
+    EXPECT_TRUE (finite.load());
+    EXPECT_NEAR (decay->getValue(), 0.9f, 1e-3f) << "the state restored last";
+}
+
+/** Silence in gives silence out once the reported tail has passed. */
+void fallSilentAfterTheTail (const test::HostFormat& format, juce::AudioPluginInstance& plugin)
+{
+    // JUCE's LV2 hosting has no way to ask for a tail (LV2 has none): the VST3's ten seconds.
+    const double tailSeconds = juce::String (format.name) == "Lv2" ? 10.0 : plugin.getTailLengthSeconds();
+    EXPECT_DOUBLE_EQ (tailSeconds, 10.0);
+    plugin.prepareToPlay (actionRate, 1024);
+    auto audio = test::silence (2, (int) ((0.5 + tailSeconds + 0.5) * actionRate));
+    audio.copyFrom (0, 0, test::hostNoise (2, (int) (0.5 * actionRate)), 0, 0, (int) (0.5 * actionRate));
+    audio.copyFrom (1, 0, test::hostNoise (2, (int) (0.5 * actionRate)), 1, 0, (int) (0.5 * actionRate));
+    play (plugin, blocksOf (1024, audio.getNumSamples() / 1024), audio);
+    const int afterTail = (int) ((0.5 + tailSeconds) * actionRate);
+    EXPECT_LT (
+        test::part (audio, afterTail, audio.getNumSamples() / 1024 * 1024 - afterTail).getMagnitude (0, 1024), 1.0e-6f)
+        << "after the tail, at the default decay";
+}
+
+/** The host's own bypass (the parameter it is told is the bypass) passes the input unchanged. */
+void passTheInputWhenTheHostBypasses (const test::HostFormat&, juce::AudioPluginInstance& plugin)
+{
+    auto* bypass = plugin.getBypassParameter();
+    ASSERT_NE (bypass, nullptr) << "the host finds no bypass";
+    plugin.prepareToPlay (actionRate, 512);
+    play (plugin, blocksOf (512, 4));
+    bypass->setValue (1.0f);
+    play (plugin, blocksOf (512, 2)); // carries the change in and fades over 8 ms
+    const auto input = test::hostNoise (2, 512 * 10);
+    auto output = input;
+    play (plugin, blocksOf (512, 10), output);
+    EXPECT_TRUE (test::sameSamples (output, input));
+}
+
+/** Mono and stereo, in as out, are taken (an LV2's ports are fixed when it is built: stereo);
+    anything else is refused. */
+void takeTheLayoutsAsDesigned (const test::HostFormat& format, juce::AudioPluginInstance& plugin)
+{
+    const auto layout = [] (juce::AudioChannelSet in, juce::AudioChannelSet out)
+    {
+        juce::AudioProcessor::BusesLayout l;
+        l.inputBuses.add (in);
+        l.outputBuses.add (out);
+        return l;
+    };
+    using Set = juce::AudioChannelSet;
+    EXPECT_EQ (plugin.setBusesLayout (layout (Set::mono(), Set::mono())), juce::String (format.name) == "Vst3");
+    EXPECT_TRUE (plugin.setBusesLayout (layout (Set::stereo(), Set::stereo())));
+    for (const auto& [in, out] : { std::pair { Set::mono(), Set::stereo() }, { Set::stereo(), Set::mono() },
+             { Set::create5point1(), Set::create5point1() }, { Set::quadraphonic(), Set::quadraphonic() } })
+        EXPECT_FALSE (plugin.setBusesLayout (layout (in, out)))
+            << in.getDescription() << " to " << out.getDescription();
+    EXPECT_EQ (plugin.getMainBusNumInputChannels(), 2);
+    plugin.prepareToPlay (actionRate, 512);
+    EXPECT_EQ (plugin.getLatencySamples(), 0);
+    EXPECT_TRUE (test::allFinite (play (plugin, blocksOf (512, 4))));
+}
+
+/** The editor opened, scaled and closed three times while the host's audio thread plays. */
+void openScaleAndCloseTheEditorWhileAudioRuns (const test::HostFormat& format, juce::AudioPluginInstance& plugin)
+{
+    // JUCE's LV2 hosting embeds the editor in an X window: it needs a display.
+    if (juce::String (format.name) == "Lv2" && std::getenv ("DISPLAY") == nullptr)
+        GTEST_SKIP() << "no display for the LV2's editor";
+    plugin.prepareToPlay (actionRate, 256);
+    std::atomic<bool> stop { false }, finite { true };
+    std::thread audioThread (
+        [&]
+        {
+            while (! stop)
+                if (! test::allFinite (play (plugin, { 256 })))
+                    finite = false;
+        });
+    for (const float scale : { 1.0f, 1.5f, 2.5f })
+    {
+        std::unique_ptr<juce::AudioProcessorEditor> editor (plugin.createEditorIfNeeded());
+        ASSERT_NE (editor, nullptr);
+        editor->setScaleFactor (scale);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
+        plugin.editorBeingDeleted (editor.get());
+    }
+    stop = true;
+    audioThread.join();
+    EXPECT_TRUE (finite.load());
+}
+
+const HostAction hostActions[] {
+    { "EditorOpenedScaledAndClosedWhileAudioRuns", openScaleAndCloseTheEditorWhileAudioRuns },
+    { "AutomationOfEveryParameterAtBlockEdges", automateEveryParameter },
+    { "StateRestoredWhileAudioRuns", restoreStateWhileAudioRuns },
+    { "SilenceAfterTheTail", fallSilentAfterTheTail },
+    { "BypassAsTheHostDrivesIt", passTheInputWhenTheHostBypasses },
+    { "BusLayouts", takeTheLayoutsAsDesigned },
+};
+
+class HostAct : public testing::TestWithParam<std::tuple<test::HostFormat, HostAction>>
+{
+};
+} // namespace
+
+TEST_P (HostAct, AsAHostMakerChecks)
+{
+    const auto& [format, action] = GetParam();
+    auto loaded = format.load();
+    action.run (format, *loaded.instance);
+}
+
+INSTANTIATE_TEST_SUITE_P (Conformance, HostAct,
+    testing::Combine (testing::ValuesIn (test::hostFormats), testing::ValuesIn (hostActions)),
+    [] (const auto& row)
+    { return test::testName (juce::String (std::get<0> (row.param).name) + "_" + std::get<1> (row.param).name); });
