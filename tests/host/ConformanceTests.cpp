@@ -261,6 +261,16 @@ void automateEveryParameter (const test::HostFormat& format, juce::AudioPluginIn
     const auto restored = hosting::pluginStateXml (*second.instance);
     ASSERT_NE (first, nullptr);
     ASSERT_NE (restored, nullptr);
+    // A host reads the values back, not the state: those the plug-in snapped to its steps may
+    // stand a little apart on the first instance, which keeps what the host sent (a choice up to
+    // half a step).
+    for (int i = 0; i < parameters.size(); ++i)
+    {
+        const int steps = parameters[i]->getNumSteps();
+        const float tolerance = steps < 100 ? 0.5f / (float) (steps - 1) + 1.0e-3f : 0.01f;
+        EXPECT_NEAR (second.instance->getParameters()[i]->getValue(), parameters[i]->getValue(), tolerance)
+            << parameters[i]->getName (64) << " after the round trip";
+    }
     EXPECT_TRUE (restored->isEquivalentTo (first.get(), true))
         << "saved:    " << first->toString (juce::XmlElement::TextFormat().singleLine())
         << "\nrestored: " << restored->toString (juce::XmlElement::TextFormat().singleLine());
