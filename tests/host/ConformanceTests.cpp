@@ -218,6 +218,36 @@ struct HostAction : test::Row
 
 constexpr double actionRate = 48000.0;
 
+/** A host's audio thread: plays blocks of noise through the plug-in until stopped. */
+class PlayingThread
+{
+public:
+    explicit PlayingThread (juce::AudioPluginInstance& plugin)
+        : thread (
+            [this, &plugin]
+            {
+                while (! stop)
+                    if (! test::allFinite (play (plugin, { 256 })))
+                        finite = false;
+            })
+    {
+    }
+
+    ~PlayingThread() { stopAndTellIfFinite(); }
+
+    bool stopAndTellIfFinite()
+    {
+        stop = true;
+        if (thread.joinable())
+            thread.join();
+        return finite;
+    }
+
+private:
+    std::atomic<bool> stop { false }, finite { true };
+    std::thread thread;
+};
+
 /** Every parameter moved to random values before blocks of random length, a third of them a
     single sample long, so that changes land at both edges of blocks. */
 void automateEveryParameter (const test::HostFormat& format, juce::AudioPluginInstance& plugin)
@@ -282,14 +312,7 @@ void restoreStateWhileAudioRuns (const test::HostFormat&, juce::AudioPluginInsta
     plugin.prepareToPlay (actionRate, 256);
     auto* decay = hosting::findParameter (plugin, "Decay");
     ASSERT_NE (decay, nullptr);
-    std::atomic<bool> stop { false }, finite { true };
-    std::thread audioThread (
-        [&]
-        {
-            while (! stop)
-                if (! test::allFinite (play (plugin, { 256 })))
-                    finite = false;
-        });
+    PlayingThread audio (plugin);
     juce::MemoryBlock low, high;
     decay->setValue (0.1f);
     std::this_thread::sleep_for (std::chrono::milliseconds (20));
@@ -305,9 +328,7 @@ void restoreStateWhileAudioRuns (const test::HostFormat&, juce::AudioPluginInsta
         plugin.getStateInformation (saved);
     }
     std::this_thread::sleep_for (std::chrono::milliseconds (20));
-    stop = true;
-    audioThread.join();
-    EXPECT_TRUE (finite.load());
+    EXPECT_TRUE (audio.stopAndTellIfFinite());
     EXPECT_NEAR (decay->getValue(), 0.9f, 1e-3f) << "the state restored last";
 }
 
@@ -374,14 +395,7 @@ void openScaleAndCloseTheEditorWhileAudioRuns (const test::HostFormat& format, j
     if (juce::String (format.name) == "Lv2" && std::getenv ("DISPLAY") == nullptr)
         GTEST_SKIP() << "no display for the LV2's editor";
     plugin.prepareToPlay (actionRate, 256);
-    std::atomic<bool> stop { false }, finite { true };
-    std::thread audioThread (
-        [&]
-        {
-            while (! stop)
-                if (! test::allFinite (play (plugin, { 256 })))
-                    finite = false;
-        });
+    PlayingThread audio (plugin);
     for (const float scale : { 1.0f, 1.5f, 2.5f })
     {
         std::unique_ptr<juce::AudioProcessorEditor> editor (plugin.createEditorIfNeeded());
@@ -390,9 +404,7 @@ void openScaleAndCloseTheEditorWhileAudioRuns (const test::HostFormat& format, j
         juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
         plugin.editorBeingDeleted (editor.get());
     }
-    stop = true;
-    audioThread.join();
-    EXPECT_TRUE (finite.load());
+    EXPECT_TRUE (audio.stopAndTellIfFinite());
 }
 
 const HostAction hostActions[] {
