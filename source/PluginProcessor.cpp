@@ -34,7 +34,7 @@ RoomAudioProcessor::RoomAudioProcessor()
     : AudioProcessor (BusesProperties()
                           .withInput ("Input", juce::AudioChannelSet::stereo(), true)
                           .withOutput ("Output", juce::AudioChannelSet::stereo(), true))
-    , parameters (*this, nullptr, "STATE", createLayout())
+    , parameters (*this, nullptr, room::stateKeys::root, createLayout())
     , themeState (parameters.state)
 {
     stage.bindParameters (parameters.getRawParameterValue (ids::inGain), parameters.getRawParameterValue (ids::outGain),
@@ -340,13 +340,13 @@ void RoomAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
         // A save on another thread sees the project before or after, never half of it.
         const juce::ScopedLock hold (sessionLock);
         const auto xml = safe::parseXmlFromBinary (data, (size_t) std::max (0, sizeInBytes));
-        if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase ("STATE"))
+        if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (room::stateKeys::root))
             return;
 
         // A preset from a host's browser changes only what a preset changes.
         if (xml->hasAttribute (room::presetKeys::name))
         {
-            xml->setTagName ("STATE");
+            xml->setTagName (room::stateKeys::root);
             if (const auto preset = room::presetFromXml (*xml))
                 applyPreset (*preset);
             return;
@@ -387,7 +387,7 @@ void RoomAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
         for (auto* parameter : getParameters())
             if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter))
                 if (! state.getChildWithProperty ("id", ranged->getParameterID()).isValid())
-                    state.appendChild (juce::ValueTree ("PARAM",
+                    state.appendChild (juce::ValueTree (room::stateKeys::param,
                                            { { "id", ranged->getParameterID() },
                                                { "value", ranged->convertFrom0to1 (ranged->getValue()) } }),
                         nullptr);

@@ -32,9 +32,10 @@ std::vector<Render> renders()
     const char* const spaces[] { "Room", "Chamber", "Hall", "Plate" };
     for (int space = 0; space < (int) std::size (spaces); ++space)
         all.push_back ({ spaces[space], [space] (auto& p) { test::setPlain (p.parameters, "space", (float) space); } });
-    for (const auto& [name, channels] : { std::pair { "RoomFileMono", 1 }, { "RoomFileStereo", 2 }, { "RoomFileTrueStereo", 4 } })
-        all.push_back ({ name, [] (auto& p) { test::setPlain (p.parameters, "space", (float) room::roomFileSpace); },
-            channels });
+    for (const auto& [name, channels] :
+        { std::pair { "RoomFileMono", 1 }, { "RoomFileStereo", 2 }, { "RoomFileTrueStereo", 4 } })
+        all.push_back (
+            { name, [] (auto& p) { test::setPlain (p.parameters, "space", (float) room::roomFileSpace); }, channels });
     for (const auto& factory : room::factoryPresets)
         all.push_back ({ juce::String ("Preset ") + factory.name,
             [&factory] (auto& p) { p.applyPreset (room::presetOf (factory)); } });
@@ -88,8 +89,8 @@ juce::String digestOf (const Render& render, int blockSize)
     render: those digests hold on processors with the units of the one that recorded them. */
 juce::String vectorUnits()
 {
-    return juce::String ("avx2=") + (juce::SystemStats::hasAVX2() ? "1" : "0") + ",avx512f="
-        + (juce::SystemStats::hasAVX512F() ? "1" : "0");
+    return juce::String ("avx2=") + (juce::SystemStats::hasAVX2() ? "1" : "0")
+        + ",avx512f=" + (juce::SystemStats::hasAVX512F() ? "1" : "0");
 }
 
 juce::String keyOf (const Render& render, int blockSize)
@@ -103,7 +104,8 @@ TEST (RenderBaseline, EveryRenderPlaysAsRecorded)
     juce::StringPairArray recorded;
     for (const auto& line : juce::StringArray::fromLines (digestsFile.loadFileAsString()))
         if (line.containsChar (' '))
-            recorded.set (line.upToFirstOccurrenceOf (" ", false, false), line.fromFirstOccurrenceOf (" ", false, false));
+            recorded.set (
+                line.upToFirstOccurrenceOf (" ", false, false), line.fromFirstOccurrenceOf (" ", false, false));
 
     const bool recording = std::getenv ("ZEVERU_RECORD_RENDERS") != nullptr;
     const bool sameUnits = recorded["vector-units"] == vectorUnits();

@@ -27,7 +27,7 @@ TEST (HostedPlugin, IdentifiesItselfAsDesigned)
     const auto loaded = loadPlugin();
     EXPECT_EQ (loaded.description.name, "VE Zeveru");
     EXPECT_EQ (loaded.description.manufacturerName, "Tessaly");
-    EXPECT_EQ (loaded.description.version, "1.8.1");
+    EXPECT_EQ (loaded.description.version, ZEVERU_VERSION);
     EXPECT_EQ (loaded.description.category, "Fx");
     EXPECT_FALSE (loaded.description.isInstrument);
 

@@ -266,7 +266,7 @@ HostState readLv2State (const juce::MemoryBlock& hostState)
 
 bool holdsPluginState (const HostState& state)
 {
-    return state.pluginXml != nullptr && state.pluginXml->getTagName().equalsIgnoreCase ("STATE");
+    return state.pluginXml != nullptr && state.pluginXml->getTagName().equalsIgnoreCase (room::stateKeys::root);
 }
 } // namespace
 
@@ -340,7 +340,7 @@ bool addRoomToState (juce::XmlElement& state, const juce::File& roomFile, juce::
     {
         auto* child = state.getChildByAttribute ("id", id);
         if (child == nullptr)
-            child = state.createNewChildElement ("PARAM");
+            child = state.createNewChildElement (room::stateKeys::param);
         child->setAttribute ("id", id);
         return child;
     };

@@ -26,12 +26,12 @@ Preset presetOf (const FactoryPreset& factory)
 
 std::unique_ptr<juce::XmlElement> presetToXml (const Preset& preset)
 {
-    auto state = std::make_unique<juce::XmlElement> ("STATE");
+    auto state = std::make_unique<juce::XmlElement> (stateKeys::root);
     state->setAttribute (presetKeys::layout, stateLayout);
     state->setAttribute (presetKeys::name, preset.name);
     for (int i = 0; i < numPresetValues; ++i)
     {
-        auto* param = state->createNewChildElement ("PARAM");
+        auto* param = state->createNewChildElement (stateKeys::param);
         param->setAttribute ("id", presetIds[(size_t) i]);
         param->setAttribute ("value", (double) preset.values[(size_t) i]);
     }
@@ -47,7 +47,7 @@ namespace
 std::array<std::optional<float>, numPresetValues> readParams (const juce::XmlElement& parent)
 {
     std::array<std::optional<float>, numPresetValues> values;
-    for (const auto* param : parent.getChildWithTagNameIterator ("PARAM"))
+    for (const auto* param : parent.getChildWithTagNameIterator (stateKeys::param))
     {
         const auto id = param->getStringAttribute ("id");
         for (int i = 0; i < numPresetValues; ++i)
@@ -67,7 +67,7 @@ std::array<std::optional<float>, numPresetValues> readParams (const juce::XmlEle
 
 std::optional<Preset> presetFromXml (const juce::XmlElement& state)
 {
-    if (! state.hasTagName ("STATE") || state.getStringAttribute (presetKeys::name).trim().isEmpty())
+    if (! state.hasTagName (stateKeys::root) || state.getStringAttribute (presetKeys::name).trim().isEmpty())
         return std::nullopt;
 
     Preset preset;

@@ -15,6 +15,14 @@
     and marked with its name so that restoring it changes only what a preset changes. */
 namespace room
 {
+namespace stateKeys
+{
+/** The root of every state of the plug-in: a project's, a preset's. */
+inline constexpr const char* root = "STATE";
+/** One child per parameter, its "id" and its "value" in the parameter's own units. */
+inline constexpr const char* param = "PARAM";
+} // namespace stateKeys
+
 namespace presetKeys
 {
 /** On a state's root: the state is a preset of this name, not a whole project. */

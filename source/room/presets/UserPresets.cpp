@@ -120,7 +120,7 @@ std::optional<bool> headStartsPreset (std::string_view head, juce::String& why)
         return false;
     }
     const auto [root, wholeTag] = safe::parseXmlHead (head);
-    const bool isState = root != nullptr && root->hasTagName ("STATE");
+    const bool isState = root != nullptr && root->hasTagName (stateKeys::root);
     if (isState && root->getStringAttribute (presetKeys::name).trim().isNotEmpty())
         return true;
     if ((root == nullptr || isState) && ! wholeTag)
