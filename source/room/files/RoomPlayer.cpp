@@ -2,6 +2,7 @@
 
 #include "room/dsp/EqualPowerMix.h"
 #include "room/tables/Parameters.h"
+#include "room/tables/Voicing.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,17 +13,6 @@ namespace
 {
 constexpr double driftHz = 0.5;
 constexpr double driftSeconds = 0.003; // the swing of the drift at full "mod": 0 to 6 ms
-
-float bassShelfDb (float bass) noexcept
-{
-    return parameter (ids::bass).clamp (bass) * 0.09f; // -9..+9 dB
-}
-
-float highsShelfDb (float highs) noexcept
-{
-    const float h = parameter (ids::highs).clamp (highs); // -18 dB at 0, flat at 55, +6 dB at 100
-    return h >= 55.0f ? 6.0f * (h - 55.0f) / 45.0f : -18.0f * (55.0f - h) / 55.0f;
-}
 } // namespace
 
 void RoomPlayer::prepare (double sampleRate, int maximumBlockSize)
@@ -32,7 +22,11 @@ void RoomPlayer::prepare (double sampleRate, int maximumBlockSize)
     convolver.prepare (sampleRate, chunkSize, 2);
 
     for (auto& line : driftLines)
-        line.assign ((size_t) std::ceil (0.258 * sampleRate) + 8, 0.0f); // 250 ms of pre-delay and the 6 ms swing
+    {
+        // The longest pre-delay, the drift's whole swing, 2 ms to spare and the interpolation's taps.
+        const double longestSeconds = parameter (ids::predelay).end * 0.001 + 2.0 * driftSeconds + 0.002;
+        line.assign ((size_t) std::ceil (longestSeconds * sampleRate) + 8, 0.0f);
+    }
 
     roomPreEq.prepare (sampleRate);
     roomPostEq.prepare (sampleRate);
@@ -106,8 +100,8 @@ void RoomPlayer::designShelves (const Controls& c) noexcept
         shelf.z1 = z1;
         shelf.z2 = z2;
     };
-    follow (lowShelf, shelfBassDb, bassShelfDb (c.bass), makeLowShelf, 200.0);
-    follow (highShelf, shelfHighsDb, highsShelfDb (c.highs), makeHighShelf, 3500.0);
+    follow (lowShelf, shelfBassDb, voicing::roomBassShelfDb (c.bass), makeLowShelf, voicing::roomBassShelfHz);
+    follow (highShelf, shelfHighsDb, voicing::roomHighsShelfDb (c.highs), makeHighShelf, voicing::roomHighsShelfHz);
 }
 
 void RoomPlayer::process (float* left, float* right, int numSamples, const Controls& c, bool roomLoaded) noexcept

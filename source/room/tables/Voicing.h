@@ -32,4 +32,19 @@ inline constexpr float decayStretch = 1.19f;
     (the default 70 leaves the room as recorded), ramping back to full over the next 80 ms. */
 inline constexpr double roomEarlySeconds = 0.08;
 inline constexpr float roomEarlyNeutral = 70.0f;
+
+/** A loaded room's tone: "bass" as a low shelf at 200 Hz of -9 dB (bass -100) to +9 dB (+100). */
+inline constexpr double roomBassShelfHz = 200.0;
+inline float roomBassShelfDb (float bass) noexcept
+{
+    return std::clamp (bass, -100.0f, 100.0f) * 0.09f;
+}
+
+/** "highs" as a high shelf at 3.5 kHz: -18 dB at 0, flat at the default 55, +6 dB at 100. */
+inline constexpr double roomHighsShelfHz = 3500.0;
+inline float roomHighsShelfDb (float highs) noexcept
+{
+    const float h = std::clamp (highs, 0.0f, 100.0f);
+    return h >= 55.0f ? 6.0f * (h - 55.0f) / 45.0f : -18.0f * (55.0f - h) / 55.0f;
+}
 } // namespace room::voicing
