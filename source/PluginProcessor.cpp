@@ -265,11 +265,6 @@ void RoomAudioProcessor::setRoom (room::Responses responses, double sampleRate, 
     reverb.setRoom (std::move (responses), sampleRate, name, readControls());
 }
 
-void RoomAudioProcessor::rebuildConvolution()
-{
-    reverb.reshapeRoom (readControls());
-}
-
 void RoomAudioProcessor::applyRoomLength()
 {
     auto* decay = parameters.getParameter (ids::decay);

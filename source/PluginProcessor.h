@@ -55,9 +55,6 @@ public:
     void setRoom (std::vector<float> samples, double sampleRate, const juce::String& name);
     void setRoom (room::Responses responses, double sampleRate, const juce::String& name);
 
-    /** Reshapes the room with the current decay, size and early, and hands it to the convolution. */
-    void rebuildConvolution();
-
     /** After a room was loaded from a file: the decay knob set to the room's length at this size. */
     void applyRoomLength();
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "room/files/Fft.h"
+#include "room/files/RoomFile.h"
 
 #include <juce_dsp/juce_dsp.h>
 
@@ -69,7 +70,8 @@ public:
 
     void process (juce::dsp::AudioBlock<float>& block) noexcept;
 
-    static constexpr double maxResponseSeconds = 10.05; // a room plays at most 10 s of itself
+    /** The longest room, and 50 ms to spare for the rounding of its resampling. */
+    static constexpr double maxResponseSeconds = roomMaximumSeconds + 0.05;
     static constexpr int headTaps = 128; // direct form: the first level starts at twice its size
     static constexpr int firstLevelOrder = 6; // 64-sample partitions
     static constexpr int numLevels = 4; // 64, 256, 1024, 4096
