@@ -41,7 +41,7 @@ RoomAudioProcessor::RoomAudioProcessor()
         parameters.getRawParameterValue (ids::gainMatch), parameters.getRawParameterValue (ids::bypass));
     session.otherSlot = captureSlot();
 
-    startTimer (100);
+    startTimer (room::Reverb::reshapeIntervalMs);
 }
 
 RoomAudioProcessor::~RoomAudioProcessor()

@@ -15,10 +15,6 @@ namespace
 constexpr float reshapeAfterDecaySeconds = 0.005f;
 constexpr float reshapeAfterPercent = 0.4f;
 
-/** Offline, a room is reshaped at most this often in the render's time, as often as the timer
-    reshapes it live. */
-constexpr double reshapeGridSeconds = 0.1;
-
 /** Far beyond any song (a million years at 384 kHz), near enough to zero that nothing counted
     from a host's position can overflow. */
 constexpr int64_t farthestPosition = int64_t { 1 } << 62;
@@ -57,7 +53,7 @@ bool Reverb::prepare (double sampleRate, int maximumBlockSize, const Controls& c
     transportPlaying = false;
     renderPosition = spacesDueAt = roomDueAt = 0;
     nextReshapeAt = std::numeric_limits<int64_t>::min();
-    reshapeGridSamples = std::max<int64_t> (1, std::llround (reshapeGridSeconds * sampleRate));
+    reshapeGridSamples = std::max<int64_t> (1, std::llround (reshapeIntervalMs * 0.001 * sampleRate));
 
     // The convolver keeps its room at the same rate and prepares it again at a new one: only a
     // shape that moved meanwhile needs a reshape.

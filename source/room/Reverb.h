@@ -69,9 +69,13 @@ public:
         convolution. */
     void reshapeRoom (const Controls& controls);
 
-    /** Every 100 ms: reshapes the room once decay, size or early have moved far enough since the
-        last reshape, in every space, so that the room is ready whenever it is chosen. Offline the
-        render's own blocks do it instead. */
+    /** How often a live instance calls followRoomShape(); offline renders reshape as often in the
+        render's own time. */
+    static constexpr int reshapeIntervalMs = 100;
+
+    /** Every reshapeIntervalMs: reshapes the room once decay, size or early have moved far enough
+        since the last reshape, in every space, so that the room is ready whenever it is chosen.
+        Offline the render's own blocks do it instead. */
     void followRoomShape (const Controls& controls, bool offline);
 
     /** The decay, size and early the room was last reshaped with (-1 before the first). */
