@@ -53,7 +53,7 @@ const Scene scenes[] {
             c.sendEq = (float) ((block / 25) % 5);
             c.sendEqPost = (block / 35) % 2 ? 1.0f : 0.0f;
         } },
-    { "SpaceSwitches", [] (room::Controls& c, int block) { c.space = (float) ((block / 30) % 4); } },
+    { "SpaceSwitches", [] (room::Controls& c, int block) { c.space = (float) ((block / 30) % room::numSpaces); } },
 };
 } // namespace
 

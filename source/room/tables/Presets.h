@@ -57,38 +57,35 @@ struct FactoryPreset
 namespace detail
 {
 // Columns, in the order of presetIds.
-enum Space
+/** A row names its choices as the choice tables do; a name not in them fails to compile. */
+consteval float space (std::string_view name)
 {
-    roomSpace,
-    chamberSpace,
-    hallSpace,
-    plateSpace
-};
-enum SendEq
+    return (float) choiceNamed (name);
+}
+
+consteval float sendEq (std::string_view label)
 {
-    eqOff,
-    lowCut,
-    highCut,
-    bothCuts,
-    bothAndDip
-};
-enum Position
+    for (std::size_t i = 0; i < sendEqChoices.size(); ++i)
+        if (label == sendEqChoices[i].label)
+            return (float) i;
+    throw "not a send EQ choice";
+}
+
+consteval float position (std::string_view name)
 {
-    pre,
-    post
-};
+    for (std::size_t i = 0; i < sendEqPostChoices.size(); ++i)
+        if (name == sendEqPostChoices[i])
+            return (float) i;
+    throw "not a send EQ position";
+}
 
 struct Row
 {
-    Space space;
-    float size, decaySeconds, predelayMs, early, bass, highs, mod, mix;
-    SendEq sendEq;
-    Position position;
+    float space, size, decaySeconds, predelayMs, early, bass, highs, mod, mix, sendEq, position;
 
     constexpr operator PresetValues() const
     {
-        return { (float) space, size, decaySeconds, predelayMs, early, bass, highs, mod, mix, (float) sendEq,
-            (float) position };
+        return { space, size, decaySeconds, predelayMs, early, bass, highs, mod, mix, sendEq, position };
     }
 };
 
@@ -96,62 +93,62 @@ using enum PresetCategory;
 } // namespace detail
 
 // clang-format off
-inline constexpr std::array<FactoryPreset, 24> factoryPresets { {
-    //                                                                       space               size decay pre   early bass highs mod mix  send EQ              position
+inline constexpr auto factoryPresets = std::to_array<FactoryPreset> ({
+    // Each row: space, size %, decay s, pre-delay ms, early %, bass %, highs %, mod %, mix %, send EQ, position.
     { "Tight Drum Room", detail::drums, "a small bright room that keeps a kit close and punchy",
-        detail::Row { detail::roomSpace,      28, 0.45f,   0.0f, 85, -30, 60, 10, 20, detail::lowCut,     detail::pre } },
+        detail::Row { detail::space ("Room"),      28, 0.45f,   0.0f, 85, -30, 60,  10, 20, detail::sendEq ("Low cut"),    detail::position ("Pre") } },
     { "Snare Chamber", detail::drums, "a medium chamber that fattens a snare without clouding the kick",
-        detail::Row { detail::chamberSpace,   45, 1.3f,   10.0f, 55, -40, 70, 20, 25, detail::bothAndDip, detail::pre } },
+        detail::Row { detail::space ("Chamber"),   45,  1.3f,  10.0f, 55, -40, 70,  20, 25, detail::sendEq ("Both + dip"), detail::position ("Pre") } },
     { "Big Drum Hall", detail::drums, "a large hall for big toms and arena-sized drums",
-        detail::Row { detail::hallSpace,      70, 2.4f,   15.0f, 60,  10, 45, 25, 20, detail::lowCut,     detail::pre } },
+        detail::Row { detail::space ("Hall"),      70,  2.4f,  15.0f, 60,  10, 45,  25, 20, detail::sendEq ("Low cut"),    detail::position ("Pre") } },
     { "Kick Ambience", detail::drums, "a dark, short room that adds body and weight under a kick",
-        detail::Row { detail::roomSpace,      40, 0.7f,    0.0f, 90,  40, 25,  5, 15, detail::highCut,    detail::pre } },
+        detail::Row { detail::space ("Room"),      40,  0.7f,   0.0f, 90,  40, 25,   5, 15, detail::sendEq ("High cut"),   detail::position ("Pre") } },
 
     { "Vocal Plate", detail::vocals, "the classic bright plate behind a lead vocal, low end kept out",
-        detail::Row { detail::plateSpace,     50, 1.8f,   40.0f,  0, -30, 75, 35, 22, detail::lowCut,     detail::pre } },
+        detail::Row { detail::space ("Plate"),     50,  1.8f,  40.0f,  0, -30, 75,  35, 22, detail::sendEq ("Low cut"),    detail::position ("Pre") } },
     { "Lead Vocal Hall", detail::vocals, "a smooth hall with a long pre-delay so the words stay in front",
-        detail::Row { detail::hallSpace,      60, 2.6f,   60.0f, 35, -20, 60, 40, 20, detail::bothAndDip, detail::pre } },
+        detail::Row { detail::space ("Hall"),      60,  2.6f,  60.0f, 35, -20, 60,  40, 20, detail::sendEq ("Both + dip"), detail::position ("Pre") } },
     { "Intimate Vocal Room", detail::vocals, "a soft small room for close, spoken or whispered vocals",
-        detail::Row { detail::roomSpace,      30, 0.8f,   15.0f, 65, -20, 50, 20, 18, detail::bothCuts,   detail::pre } },
+        detail::Row { detail::space ("Room"),      30,  0.8f,  15.0f, 65, -20, 50,  20, 18, detail::sendEq ("Both"),       detail::position ("Pre") } },
     { "Backing Vocal Chamber", detail::vocals, "a lush chamber that blends stacked harmonies together",
-        detail::Row { detail::chamberSpace,   55, 1.6f,   25.0f, 45,   0, 55, 45, 30, detail::lowCut,     detail::post } },
+        detail::Row { detail::space ("Chamber"),   55,  1.6f,  25.0f, 45,   0, 55,  45, 30, detail::sendEq ("Low cut"),    detail::position ("Post") } },
 
     { "Acoustic Guitar Room", detail::instruments, "a natural wooden room for acoustic guitar and percussion",
-        detail::Row { detail::roomSpace,      45, 1.1f,   12.0f, 60, -10, 65, 25, 22, detail::lowCut,     detail::pre } },
+        detail::Row { detail::space ("Room"),      45,  1.1f,  12.0f, 60, -10, 65,  25, 22, detail::sendEq ("Low cut"),    detail::position ("Pre") } },
     { "Piano Hall", detail::instruments, "a warm concert hall for grand piano",
-        detail::Row { detail::hallSpace,      65, 2.2f,   20.0f, 45,  20, 50, 20, 25, detail::eqOff,      detail::pre } },
+        detail::Row { detail::space ("Hall"),      65,  2.2f,  20.0f, 45,  20, 50,  20, 25, detail::sendEq ("Off"),        detail::position ("Pre") } },
     { "String Chamber", detail::instruments, "a big dark chamber for strings and orchestral parts",
-        detail::Row { detail::chamberSpace,   70, 2.8f,   30.0f, 35,  30, 40, 35, 30, detail::highCut,    detail::pre } },
+        detail::Row { detail::space ("Chamber"),   70,  2.8f,  30.0f, 35,  30, 40,  35, 30, detail::sendEq ("High cut"),   detail::position ("Pre") } },
     { "Synth Pad Wash", detail::instruments, "a huge moving wash that turns a pad into an atmosphere",
-        detail::Row { detail::hallSpace,      95, 6.0f,   80.0f, 10,  20, 70, 80, 45, detail::lowCut,     detail::post } },
+        detail::Row { detail::space ("Hall"),      95,  6.0f,  80.0f, 10,  20, 70,  80, 45, detail::sendEq ("Low cut"),    detail::position ("Post") } },
 
     { "Small Studio", detail::spaces, "a dry, small live room: the sound of a tracking booth",
-        detail::Row { detail::roomSpace,      15, 0.35f,   0.0f, 80, -20, 55, 15, 20, detail::eqOff,      detail::pre } },
+        detail::Row { detail::space ("Room"),      15, 0.35f,   0.0f, 80, -20, 55,  15, 20, detail::sendEq ("Off"),        detail::position ("Pre") } },
     { "Wood Chamber", detail::spaces, "a warm wood-panelled chamber with soft highs",
-        detail::Row { detail::chamberSpace,   35, 1.0f,    5.0f, 70,  30, 30, 15, 25, detail::eqOff,      detail::pre } },
+        detail::Row { detail::space ("Chamber"),   35,  1.0f,   5.0f, 70,  30, 30,  15, 25, detail::sendEq ("Off"),        detail::position ("Pre") } },
     { "Concert Hall", detail::spaces, "a large, even concert hall",
-        detail::Row { detail::hallSpace,      80, 3.2f,   25.0f, 50,  25, 45, 30, 25, detail::eqOff,      detail::pre } },
+        detail::Row { detail::space ("Hall"),      80,  3.2f,  25.0f, 50,  25, 45,  30, 25, detail::sendEq ("Off"),        detail::position ("Pre") } },
     { "Cathedral", detail::spaces, "a vast stone space with a long, warm tail",
-        detail::Row { detail::hallSpace,     100, 7.5f,   45.0f, 30,  40, 35, 40, 30, detail::eqOff,      detail::pre } },
+        detail::Row { detail::space ("Hall"),     100,  7.5f,  45.0f, 30,  40, 35,  40, 30, detail::sendEq ("Off"),        detail::position ("Pre") } },
 
     { "Bright Plate", detail::plates, "a shimmering, airy plate with no low end",
-        detail::Row { detail::plateSpace,     40, 1.5f,   10.0f,  0, -50, 95, 30, 25, detail::lowCut,     detail::pre } },
+        detail::Row { detail::space ("Plate"),     40,  1.5f,  10.0f,  0, -50, 95,  30, 25, detail::sendEq ("Low cut"),    detail::position ("Pre") } },
     { "Dark Plate", detail::plates, "a thick, dark plate that sits far behind the mix",
-        detail::Row { detail::plateSpace,     55, 2.2f,   15.0f,  0,  10, 55, 25, 25, detail::highCut,    detail::post } },
+        detail::Row { detail::space ("Plate"),     55,  2.2f,  15.0f,  0,  10, 55,  25, 25, detail::sendEq ("High cut"),   detail::position ("Post") } },
     { "Short Snare Plate", detail::plates, "a short, tight plate that gives a snare its crack",
-        detail::Row { detail::plateSpace,     20, 0.6f,    0.0f,  0, -60, 80, 20, 25, detail::bothAndDip, detail::pre } },
+        detail::Row { detail::space ("Plate"),     20,  0.6f,   0.0f,  0, -60, 80,  20, 25, detail::sendEq ("Both + dip"), detail::position ("Pre") } },
     { "Long Vocal Plate", detail::plates, "a long plate for ballads, with the pre-delay of an echo",
-        detail::Row { detail::plateSpace,     75, 4.0f,   70.0f,  0, -20, 70, 45, 20, detail::lowCut,     detail::post } },
+        detail::Row { detail::space ("Plate"),     75,  4.0f,  70.0f,  0, -20, 70,  45, 20, detail::sendEq ("Low cut"),    detail::position ("Post") } },
 
     { "Endless", detail::special, "the longest tail there is: a near-frozen wash",
-        detail::Row { detail::hallSpace,     100, 10.0f,  30.0f, 15,  20, 60, 70, 40, detail::lowCut,     detail::pre } },
+        detail::Row { detail::space ("Hall"),     100, 10.0f,  30.0f, 15,  20, 60,  70, 40, detail::sendEq ("Low cut"),    detail::position ("Pre") } },
     { "Underwater", detail::special, "dark and wobbling: everything heard through water",
-        detail::Row { detail::chamberSpace,   60, 3.0f,   20.0f, 20,  60, 22, 100, 40, detail::highCut,   detail::post } },
+        detail::Row { detail::space ("Chamber"),   60,  3.0f,  20.0f, 20,  60, 22, 100, 40, detail::sendEq ("High cut"),   detail::position ("Post") } },
     { "Slapback Room", detail::special, "a short room with a distinct echo behind the sound",
-        detail::Row { detail::roomSpace,      25, 0.6f,  120.0f, 80, -40, 60, 10, 25, detail::lowCut,     detail::pre } },
+        detail::Row { detail::space ("Room"),      25,  0.6f, 120.0f, 80, -40, 60,  10, 25, detail::sendEq ("Low cut"),    detail::position ("Pre") } },
     { "Ghost Space", detail::special, "a distant, dark and long space that appears after the sound",
-        detail::Row { detail::hallSpace,      90, 8.0f,  150.0f,  0,  30, 35, 60, 35, detail::bothAndDip, detail::post } },
-} };
+        detail::Row { detail::space ("Hall"),      90,  8.0f, 150.0f,  0,  30, 35,  60, 35, detail::sendEq ("Both + dip"), detail::position ("Post") } },
+});
 // clang-format on
 
 namespace detail
