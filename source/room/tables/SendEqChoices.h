@@ -22,13 +22,13 @@ struct SendEqChoice
 
 /** In index order. Projects and host automation store the index, and hosts show the host names:
     both are frozen. The parameter table, the controls, the switch and its help all read this. */
-inline constexpr std::array<SendEqChoice, 5> sendEqChoices { {
+inline constexpr auto sendEqChoices = std::to_array<SendEqChoice> ({
     { "Off", "Off", { false, false, false } },
     { "A", "Low cut", { true, false, false } },
     { "B", "High cut", { false, true, false } },
     { "C", "Both", { true, true, false } },
     { "D", "Both + dip", { true, true, true } },
-} };
+});
 
 /** The choice an index picks; an index beyond the table reads as its nearer end. */
 constexpr const SendEqChoice& sendEqChoice (int index) noexcept

@@ -60,7 +60,7 @@ struct Engine
     float bassCoef = 0;
     float earlyCoef1 = 0, earlyCoef2 = 0;
     float dcCoef = 0;
-    std::array<std::vector<Tap>, 4> taps;
+    std::array<std::vector<Tap>, room::numSpaces> taps;
     int lineLength[room::numSpaces][numLines] {};
     int diffuserLength[room::numSpaces][2][maxDiffusers] {};
     std::array<std::vector<float>, numLines> lines;
