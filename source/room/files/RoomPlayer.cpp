@@ -40,10 +40,10 @@ void RoomPlayer::prepare (double sampleRate, int maximumBlockSize)
     silence.reset();
     wetScratch.setSize (2, chunkSize);
 
-    drift.reset (sampleRate, 0.2);
-    roomMix.reset (sampleRate, 0.03);
+    drift.reset (sampleRate, glideSeconds::mod);
+    roomMix.reset (sampleRate, glideSeconds::mix);
     wetGate.reset (sampleRate, 0.02);
-    roomPredelay.reset (sampleRate, 0.3);
+    roomPredelay.reset (sampleRate, glideSeconds::predelay);
     wetGate.setCurrentAndTargetValue (0.0f);
     roomPredelay.setCurrentAndTargetValue (0.0f);
 }

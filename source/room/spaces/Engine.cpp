@@ -44,14 +44,14 @@ void Engine::prepare (double newSampleRate)
     eqFades.prepare (sr);
     lowCutCoef = onePoleCoefficient (wetLowCutHz, sr);
 
-    smoothed.size.reset (sr, 1.0);
-    smoothed.decay.reset (sr, 0.3);
-    smoothed.bass.reset (sr, 0.2);
-    smoothed.highs.reset (sr, 0.2);
-    smoothed.early.reset (sr, 0.05);
-    smoothed.mod.reset (sr, 0.2);
-    smoothed.mix.reset (sr, 0.03);
-    smoothed.predelay.reset (sr, 0.3);
+    smoothed.size.reset (sr, glideSeconds::size);
+    smoothed.decay.reset (sr, glideSeconds::decay);
+    smoothed.bass.reset (sr, glideSeconds::bass);
+    smoothed.highs.reset (sr, glideSeconds::highs);
+    smoothed.early.reset (sr, glideSeconds::early);
+    smoothed.mod.reset (sr, glideSeconds::mod);
+    smoothed.mix.reset (sr, glideSeconds::mix);
+    smoothed.predelay.reset (sr, glideSeconds::predelay);
     setTargets (Controls {});
     jumpToTargets();
 

@@ -8,6 +8,13 @@
 
 namespace room
 {
+/** How long a control takes to glide to a new value, in seconds, in whichever path plays it. */
+namespace glideSeconds
+{
+inline constexpr double size = 1.0, decay = 0.3, predelay = 0.3, early = 0.05, bass = 0.2, highs = 0.2, mod = 0.2,
+                        mix = 0.03;
+} // namespace glideSeconds
+
 /** The raw parameter values one block plays with, read once per block. Each starts at its
     parameter's default, so a default Controls plays as a fresh instance does. */
 struct Controls
