@@ -1,7 +1,7 @@
 cmake_minimum_required(VERSION 3.22)
 
 # Runs after JUCE's LV2 step has written the bundle (cmake -DBUNDLE=<bundle> -P MendLv2Turtle.cmake).
-# JUCE 7's wrapper writes two statements that the LV2 specification's validator (lv2_validate)
+# JUCE 7's wrapper writes two statements that LV2's own validator (lv2_validate, from lv2-dev)
 # reports as errors; this mends them in place. No URI, port index, symbol or state property
 # changes, so sessions and states saved before still load.
 # - dsp.ttl gives the plug-in doap:maintainer and doap:release, properties of a doap:Project, without

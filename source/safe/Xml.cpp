@@ -89,6 +89,8 @@ private:
             return skipPast (at + 4, "-->");
         if (startsWithAt (text, at, "<![CDATA["))
             return skipPast (at + 9, "]]>");
+        // Every other "<!": a <!DOCTYPE with its entities, an <!ENTITY, an <!ELEMENT. JUCE's parser
+        // expands entities without a bound, so none is let through.
         if (startsWithAt (text, at, "<!"))
             return refuseAt ("it declares a document type or an entity");
         if (startsWithAt (text, at, "<?"))

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# Validates the LV2 bundle's Turtle against the installed LV2 specification (lv2_validate, from
-# lv2-dev). lv2_validate splits its arguments at spaces, so it reads a copy at a plain path.
+# Validates the LV2 bundle's Turtle against the LV2 vocabularies Debian installs (lv2_validate,
+# from lv2-dev). lv2_validate splits its arguments at spaces, so it reads a copy at a plain path.
 # One kind of error is expected and allowed: lv2:portProperty (enumeration, toggled) on the
-# plug-in's parameters, which the specification defines for ports only. JUCE writes it, and
+# plug-in's parameters, which lv2core defines for ports only. JUCE writes it, and
 # hosts read it on parameters: JUCE's LV2 host shows a choice's names and a switch as a switch
 # only with it, so removing it would cost users more than it gains a validator.
 # Usage: lv2_validate.sh LV2_VALIDATE BUNDLE WORK_FOLDER PLUGIN_URI
