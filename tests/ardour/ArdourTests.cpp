@@ -129,17 +129,15 @@ TEST_P (ArdourSession, ExportsTheSameTwiceAndAfterReopeningAsSaved)
 
 INSTANTIATE_TEST_SUITE_P (Ardour, ArdourSession, testing::ValuesIn (settings), test::RowName());
 
-/** The plug-in hosted here as a VST3, set as the sessions below set it, playing the input offline
-    (as an export does) from a timeline position, or with the transport stopped. */
-juce::AudioBuffer<float> renderFrom (std::optional<juce::int64> start, bool withMod)
+/** The plug-in hosted here as a VST3, set as the sessions below set it (Mod at its default),
+    playing the input offline (as an export does) from a timeline position, or stopped. */
+juce::AudioBuffer<float> renderFrom (std::optional<juce::int64> start)
 {
     auto loaded = test::loadVst3();
     auto& plugin = *loaded.instance;
     for (const auto& [name, value] :
         { std::pair { "Space", 0.5f }, { "Decay", 0.619327421f }, { "Mix", 0.4f }, { "Send EQ", 0.75f } })
         hosting::findParameter (plugin, name)->setValue (value);
-    if (! withMod)
-        hosting::findParameter (plugin, "Mod")->setValue (0.0f);
     test::PlayHead head;
     head.playing = start.has_value();
     head.position = start.value_or (0);
@@ -169,7 +167,7 @@ juce::String startHeard (const juce::AudioBuffer<float>& exported)
 {
     for (const auto start : { std::optional<juce::int64> (0), std::optional<juce::int64> (768),
              std::optional<juce::int64> (1776), std::optional<juce::int64>() })
-        if (test::sameSamples (exported, renderFrom (start, true)))
+        if (test::sameSamples (exported, renderFrom (start)))
             return start ? "timeline sample " + juce::String (*start) : juce::String ("a stopped transport");
     return "none of 0, 768, 1776 or a stopped transport";
 }

@@ -56,8 +56,17 @@ struct FactoryPreset
 
 namespace detail
 {
-// Columns, in the order of presetIds.
-/** A row names its choices as the choice tables do; a name not in them fails to compile. */
+/** The index of the entry a name picks in a choice table; a name not in it fails to compile. */
+template<typename Table, typename NameOf>
+consteval float indexNamed (const Table& table, NameOf nameOf, std::string_view name)
+{
+    for (std::size_t i = 0; i < table.size(); ++i)
+        if (name == std::string_view (nameOf (table[i])))
+            return (float) i;
+    throw "not a choice of this table";
+}
+
+/** A row names its choices as the choice tables do. */
 consteval float space (std::string_view name)
 {
     return (float) choiceNamed (name);
@@ -65,20 +74,17 @@ consteval float space (std::string_view name)
 
 consteval float sendEq (std::string_view label)
 {
-    for (std::size_t i = 0; i < sendEqChoices.size(); ++i)
-        if (label == sendEqChoices[i].label)
-            return (float) i;
-    throw "not a send EQ choice";
+    return indexNamed (
+        sendEqChoices, [] (const SendEqChoice& c) { return c.label; }, label);
 }
 
 consteval float position (std::string_view name)
 {
-    for (std::size_t i = 0; i < sendEqPostChoices.size(); ++i)
-        if (name == sendEqPostChoices[i])
-            return (float) i;
-    throw "not a send EQ position";
+    return indexNamed (
+        sendEqPostChoices, [] (const char* n) { return n; }, name);
 }
 
+// Columns, in the order of presetIds.
 struct Row
 {
     float space, size, decaySeconds, predelayMs, early, bass, highs, mod, mix, sendEq, position;
