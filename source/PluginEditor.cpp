@@ -414,6 +414,5 @@ void RoomAudioProcessorEditor::loadRoom (const juce::File& file)
     if (! room)
         return;
 
-    processor.setRoom (std::move (room->responses), room->sampleRate, room->name);
-    processor.applyRoomLength();
+    processor.loadRoom (std::move (room->responses), room->sampleRate, room->name);
 }

@@ -2,8 +2,6 @@
 
 #include "PluginEditor.h"
 #include "family/ScalingEditor.h"
-#include "room/files/RoomShape.h"
-#include "room/files/RoomText.h"
 #include "room/tables/Spec.h"
 #include "safe/Xml.h"
 
@@ -64,7 +62,7 @@ const juce::String RoomAudioProcessor::getName() const
 }
 double RoomAudioProcessor::getTailLengthSeconds() const
 {
-    return 10.0;
+    return room::Reverb::tailSeconds;
 }
 bool RoomAudioProcessor::acceptsMidi() const
 {
@@ -265,31 +263,28 @@ void RoomAudioProcessor::setRoom (room::Responses responses, double sampleRate, 
     reverb.setRoom (std::move (responses), sampleRate, name, readControls());
 }
 
-void RoomAudioProcessor::applyRoomLength()
+void RoomAudioProcessor::loadRoom (room::Responses responses, double sampleRate, const juce::String& name)
 {
-    auto* decay = parameters.getParameter (ids::decay);
-    const auto current = loadedRoom();
-    if (decay == nullptr || current == nullptr)
-        return;
-
-    // The host hears of the change at once and may call back into us.
-    decay->setValueNotifyingHost (
-        decay->convertTo0to1 (room::roomDecaySeconds (current->length(), current->sampleRate, sizeValue())));
+    // Decay first, so that the room is shaped once, at its own length: the host hears of the
+    // change at once and may call back into us.
+    if (auto* decay = parameters.getParameter (ids::decay); ! responses.empty())
+        decay->setValueNotifyingHost (
+            decay->convertTo0to1 (room::Reverb::wholeRoomDecaySeconds (responses, sampleRate, sizeValue())));
+    setRoom (std::move (responses), sampleRate, name);
 }
 
 //==============================================================================
 std::unique_ptr<juce::XmlElement> RoomAudioProcessor::stateXml (const Snapshot& snapshot, Keep keep)
 {
     auto state = snapshot.tree.createCopy();
-    for (const auto* key : room::roomDataKeys)
-        state.removeProperty (key, nullptr); // never kept live; keeps a stale one out
     state.setProperty (room::presetKeys::layout, room::stateLayout, nullptr);
 
     auto xml = state.createXml();
     if (xml == nullptr)
         return nullptr;
+    room::Reverb::removeRoomState (*xml); // never kept live; keeps a stale one out
     if (const auto& current = snapshot.active.room; current != nullptr && keep != Keep::parameters)
-        room::writeStoredRoom (*xml, current->responses, current->sampleRate, current->name, keep == Keep::everything);
+        room::Reverb::writeRoomState (*xml, *current, keep == Keep::everything);
     writeSessionState (*xml, snapshot, keep);
     return xml;
 }
@@ -347,13 +342,11 @@ void RoomAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
             return;
         }
 
+        auto storedRoom = room::Reverb::readRoomState (*xml);
+        room::Reverb::removeRoomState (*xml);
         auto state = juce::ValueTree::fromXml (*xml);
         if (! state.isValid())
             return;
-
-        auto storedRoom = room::readStoredRoom (*xml);
-        for (const auto* key : room::roomDataKeys)
-            state.removeProperty (key, nullptr);
 
         removeSessionState (state);
 

@@ -55,8 +55,9 @@ public:
     void setRoom (std::vector<float> samples, double sampleRate, const juce::String& name);
     void setRoom (room::Responses responses, double sampleRate, const juce::String& name);
 
-    /** After a room was loaded from a file: the decay knob set to the room's length at this size. */
-    void applyRoomLength();
+    /** A room from a file: Decay goes to the room's length at this size, and the room is shaped
+        once, with it. */
+    void loadRoom (room::Responses responses, double sampleRate, const juce::String& name);
 
     using LoadedRoom = room::InstalledRoom;
 

@@ -22,12 +22,12 @@ void setPlain (RoomAudioProcessor& p, const char* id, float value)
 }
 
 /** Plays a processor in room-file mode, fully wet, with no drift and flat tone. */
-struct RoomPlayback : ::testing::Test
+struct WetRoom
 {
     RoomAudioProcessor processor;
     juce::MidiBuffer midi;
 
-    void SetUp() override
+    WetRoom()
     {
         setPlain (processor, "space", room::roomFileSpace);
         setPlain (processor, "mix", 100);
@@ -52,6 +52,10 @@ struct RoomPlayback : ::testing::Test
             std::this_thread::sleep_for (std::chrono::milliseconds (5));
         }
     }
+};
+
+struct RoomPlayback : ::testing::Test, WetRoom
+{
 };
 
 std::vector<float> impulseRoom()
@@ -270,6 +274,30 @@ TEST_F (RoomPlayback, MovesBelowTheThresholdAddUp)
     size = 50.6f;
     processor.timerCallback();
     EXPECT_FLOAT_EQ (processor.lastRebuild().size, 50.6f);
+}
+
+TEST_F (RoomPlayback, ARoomFromAFileIsShapedOnceAtItsOwnLength)
+{
+    // Three seconds of room, while Decay stands at 1.6 s.
+    const auto noise = test::decayingNoise (3 * (int) rate, 7, 4.0f);
+    const std::vector<float> samples (noise.getReadPointer (0), noise.getReadPointer (0) + noise.getNumSamples());
+    processor.loadRoom ({ samples }, rate, "three seconds");
+
+    const float ownLength = processor.parameters.getRawParameterValue ("decay")->load();
+    EXPECT_NEAR (ownLength, 3.0f * 1.0222f, 0.01f); // stretched by Size 50
+    EXPECT_FLOAT_EQ (processor.lastRebuild().decay, ownLength);
+    const auto shaped = processor.lastRebuild();
+    processor.timerCallback();
+    EXPECT_TRUE (sameShape (processor.lastRebuild(), shaped)) << "shaped a second time";
+
+    // What plays is the room as it plays when Decay was at its length before the room came.
+    WetRoom reference;
+    setPlain (reference.processor, "decay", ownLength);
+    reference.processor.setRoom (samples, rate, "three seconds");
+    letTheRoomArrive();
+    reference.letTheRoomArrive();
+    const auto click = test::clickAt (100, 2, 4 * (int) rate);
+    EXPECT_TRUE (test::sameSamples (play (click), reference.play (click)));
 }
 
 TEST_F (RoomPlayback, SwappingARoomInNeverAllocatesOnTheAudioThread)

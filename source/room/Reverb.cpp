@@ -8,6 +8,9 @@
 
 namespace room
 {
+static_assert (
+    parameter (ids::decay).end == Reverb::tailSeconds, "the longest decay rings as long as the longest room");
+
 namespace
 {
 /** How far decay (in seconds) and size and early (in percent) move before a room is reshaped:
@@ -248,6 +251,27 @@ void Reverb::setRoom (Responses responses, double sampleRate, const juce::String
     roomLoaded = ! empty;
     shaped.decay = -1.0f;
     reshapeRoom (controls);
+}
+
+float Reverb::wholeRoomDecaySeconds (const Responses& responses, double sampleRate, float size) noexcept
+{
+    return roomDecaySeconds (responses.empty() ? 0 : responses.front().size(), sampleRate, size);
+}
+
+void Reverb::writeRoomState (juce::XmlElement& state, const InstalledRoom& room, bool everyChannel)
+{
+    writeStoredRoom (state, room.responses, room.sampleRate, room.name, everyChannel);
+}
+
+std::optional<StoredRoom> Reverb::readRoomState (const juce::XmlElement& state)
+{
+    return readStoredRoom (state);
+}
+
+void Reverb::removeRoomState (juce::XmlElement& state)
+{
+    for (const auto* key : roomDataKeys)
+        state.removeAttribute (key);
 }
 
 void Reverb::reshapeRoom (const Controls& controls)

@@ -1,7 +1,9 @@
 #pragma once
 
+#include "room/files/RoomFile.h"
 #include "room/files/RoomPlayer.h"
 #include "room/files/RoomShape.h"
+#include "room/files/RoomText.h"
 #include "room/spaces/Engine.h"
 #include "room/tables/Controls.h"
 
@@ -64,6 +66,24 @@ public:
 
     /** The room now installed, or null. */
     std::shared_ptr<const InstalledRoom> installedRoom() const;
+
+    /** The decay at which a room plays whole at a size: its length stretched by the size factor,
+        within the decay's range. A room loaded from a file starts at it. */
+    static float wholeRoomDecaySeconds (const Responses& responses, double sampleRate, float size) noexcept;
+
+    /** How a project carries a room: on its state's root, every channel or (everyChannel false)
+        folded to one as versions of one channel read it. */
+    static void writeRoomState (juce::XmlElement& state, const InstalledRoom& room, bool everyChannel);
+
+    /** The room a state's root carries, for setRoom(); nothing when it carries none that decodes. */
+    static std::optional<StoredRoom> readRoomState (const juce::XmlElement& state);
+
+    /** Takes the room's attributes off a state's root. */
+    static void removeRoomState (juce::XmlElement& state);
+
+    /** How long the reverb may ring after its input stops, as the host is told: the longest room
+        a file may hold, which is also the longest decay. */
+    static constexpr double tailSeconds = roomMaximumSeconds;
 
     /** Reshapes the installed room with the controls' decay, size and early, and hands it to the
         convolution. */
