@@ -2,7 +2,7 @@
 // a folder of fifty, ten of them carrying a ten-second true-stereo room, against the same fifty
 // with no room at all.
 
-#include "room/presets/UserPresets.h"
+#include "presets/UserPresets.h"
 
 #include <benchmark/benchmark.h>
 

@@ -3,8 +3,8 @@
 // reader and the listing's look at its first bytes, and what a project's state reads of its rooms
 // and values.
 
+#include "presets/UserPresets.h"
 #include "room/files/RoomText.h"
-#include "room/presets/UserPresets.h"
 #include "safe/Xml.h"
 
 #include <cstdint>

@@ -156,7 +156,7 @@ RoomAudioProcessorEditor::RoomAudioProcessorEditor (RoomAudioProcessor& owner)
     , space (owner.parameters, ids::space, choiceNames (room::parameter (ids::space)))
     , sendEq (owner.parameters)
     , sendEqPost (owner.parameters, ids::sendEqPost, choiceNames (room::parameter (ids::sendEqPost)))
-    , presets (owner)
+    , presets (owner.presets)
     , loadButton ("Load room...")
 {
     lookAndFeel.setDark (false);

@@ -37,7 +37,6 @@ RoomAudioProcessor::RoomAudioProcessor()
 {
     stage.bindParameters (parameters.getRawParameterValue (ids::inGain), parameters.getRawParameterValue (ids::outGain),
         parameters.getRawParameterValue (ids::gainMatch), parameters.getRawParameterValue (ids::bypass));
-    session.otherSlot = captureSlot();
 
     startTimer (room::Reverb::reshapeIntervalMs);
 }
@@ -274,9 +273,10 @@ void RoomAudioProcessor::loadRoom (room::Responses responses, double sampleRate,
 }
 
 //==============================================================================
-std::unique_ptr<juce::XmlElement> RoomAudioProcessor::stateXml (const Snapshot& snapshot, Keep keep)
+std::unique_ptr<juce::XmlElement> RoomAudioProcessor::stateXml (
+    const room::PresetSession::Snapshot& snapshot, Keep keep)
 {
-    auto state = snapshot.tree.createCopy();
+    auto state = snapshot.parameters.createCopy();
     state.setProperty (room::presetKeys::layout, room::stateLayout, nullptr);
 
     auto xml = state.createXml();
@@ -285,17 +285,18 @@ std::unique_ptr<juce::XmlElement> RoomAudioProcessor::stateXml (const Snapshot& 
     room::Reverb::removeRoomState (*xml); // never kept live; keeps a stale one out
     if (const auto& current = snapshot.active.room; current != nullptr && keep != Keep::parameters)
         room::Reverb::writeRoomState (*xml, *current, keep == Keep::everything);
-    writeSessionState (*xml, snapshot, keep);
+    room::PresetSession::write (
+        *xml, snapshot, keep != Keep::noSlot && keep != Keep::parameters, keep == Keep::everything);
     return xml;
 }
 
 void RoomAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
     // Taken whole, under the lock every change to the presets takes; written without it.
-    std::optional<Snapshot> saving;
+    std::optional<room::PresetSession::Snapshot> saving;
     try
     {
-        saving = snapshot();
+        saving = presets.snapshot();
     }
     catch (const std::bad_alloc&)
     {
@@ -328,7 +329,7 @@ void RoomAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
     try
     {
         // A save on another thread sees the project before or after, never half of it.
-        const juce::ScopedLock hold (sessionLock);
+        const juce::ScopedLock hold (presets.lock());
         const auto xml = safe::parseXmlFromBinary (data, (size_t) std::max (0, sizeInBytes));
         if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (room::stateKeys::root))
             return;
@@ -338,7 +339,7 @@ void RoomAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
         {
             xml->setTagName (room::stateKeys::root);
             if (const auto preset = room::presetFromXml (*xml))
-                applyPreset (*preset);
+                presets.apply (*preset);
             return;
         }
 
@@ -348,7 +349,7 @@ void RoomAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
         if (! state.isValid())
             return;
 
-        removeSessionState (state);
+        room::PresetSession::removeFrom (state);
 
         // Before "layout" existed the spaces had other indexes; a state with it keeps its own.
         if (! state.hasProperty (room::presetKeys::layout))
@@ -386,7 +387,7 @@ void RoomAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 
         if (storedRoom)
             setRoom (std::move (storedRoom->responses), storedRoom->sampleRate, storedRoom->name);
-        readSessionState (*xml);
+        presets.read (*xml);
     }
     catch (const std::exception&)
     {

@@ -3,15 +3,18 @@
 #include "family/IoHost.h"
 #include "family/IoStage.h"
 #include "family/Settings.h"
+#include "presets/PresetSession.h"
 #include "room/Reverb.h"
-#include "room/presets/PresetState.h"
 #include "room/tables/Parameters.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
 /** The plug-in as the host sees it: parameters, bus layouts, the block frame around the reverb,
     the host answers, the loaded room and the project state. */
-class RoomAudioProcessor final : public juce::AudioProcessor, public family::IoHost, private juce::Timer
+class RoomAudioProcessor final : public juce::AudioProcessor,
+                                 public family::IoHost,
+                                 private room::PresetSession::Room,
+                                 private juce::Timer
 {
 public:
     RoomAudioProcessor();
@@ -53,7 +56,7 @@ public:
     /** Installs a room (message thread): normalised, drawn, and reshaped into the convolution. One
         channel, or the responses of a mono, stereo or true-stereo room (room::Responses). */
     void setRoom (std::vector<float> samples, double sampleRate, const juce::String& name);
-    void setRoom (room::Responses responses, double sampleRate, const juce::String& name);
+    void setRoom (room::Responses responses, double sampleRate, const juce::String& name) override;
 
     /** A room from a file: Decay goes to the room's length at this size, and the room is shaped
         once, with it. */
@@ -62,7 +65,7 @@ public:
     using LoadedRoom = room::InstalledRoom;
 
     /** The room now loaded, or null. */
-    std::shared_ptr<const LoadedRoom> loadedRoom() const;
+    std::shared_ptr<const LoadedRoom> loadedRoom() const override;
 
     /** The space the reverb plays, 0..4, whatever a host has written into the parameter. */
     int spaceIndex() const noexcept;
@@ -77,70 +80,7 @@ public:
     /** The decay, size and early the room was last reshaped with (-1 before the first). */
     room::Reverb::ShapeControls lastRebuild() const { return reverb.lastShape(); }
 
-    //==============================================================================
-    // Presets and A/B (message thread)
-
-    /** Loads a preset as moving each control by hand would: each value in a gesture of its own,
-        so the knobs glide, the space crossfades and the host records it. Mix stays as it is under
-        mix lock; the gains, the bypass and the theme are never a preset's. A preset with a room
-        installs it without setting Decay to its length. */
-    void applyPreset (const room::Preset& preset);
-
-    /** The sound now as a preset of this name: the eleven values, and in "Room file" mode the room. */
-    room::Preset currentPreset (const juce::String& name) const;
-
-    /** The preset last loaded ("" when none), and whether the sound still is that preset. */
-    juce::String presetName() const;
-    bool presetMatches() const;
-
-    /** The preset last loaded goes by a new name (its file was renamed), or with "" is forgotten
-        (its file was deleted). The sound stays as it is, and so does whether it still matches. */
-    void setPresetName (const juce::String& name);
-
-    bool mixLocked() const;
-    void setMixLocked (bool locked);
-
-    /** Two settings to flip between: the active one is what plays, the other is kept aside. */
-    bool slotBActive() const;
-    void switchSlot();
-    void copySlot (bool aToB);
-
 private:
-    /** The values of the eleven parameters, each in its range. */
-    room::PresetValues currentValues() const;
-    void setValues (const room::PresetValues& values, bool keepMix);
-
-    struct PresetMark
-    {
-        juce::String name;
-        room::PresetValues values;
-    };
-
-    struct Slot
-    {
-        room::PresetValues values {};
-        std::shared_ptr<const LoadedRoom> room;
-        std::optional<PresetMark> mark;
-    };
-
-    /** What the presets keep beside the parameters, with the project. */
-    struct Session
-    {
-        std::optional<PresetMark> mark;
-        Slot otherSlot;
-        bool bActive = false;
-        bool mixLock = false;
-    };
-
-    /** Everything a save writes, taken at one moment. */
-    struct Snapshot
-    {
-        juce::ValueTree tree;
-        Slot active;
-        Session session;
-    };
-    Snapshot snapshot();
-
     /** How much of a snapshot a save keeps, from all of it down to what memory still allows. */
     enum class Keep
     {
@@ -149,20 +89,7 @@ private:
         noSlot, // the playing room folded, and no A/B slot
         parameters // no room at all
     };
-    static std::unique_ptr<juce::XmlElement> stateXml (const Snapshot& snapshot, Keep keep);
-
-    Slot captureSlot() const;
-    void restoreSlot (const Slot& slot);
-    static void writeSessionState (juce::XmlElement& state, const Snapshot& snapshot, Keep keep);
-    void readSessionState (const juce::XmlElement& state);
-    /** The A/B slot and the preset marks are the processor's, never kept in the live tree. */
-    static void removeSessionState (juce::ValueTree& state);
-
-    /** Held while the session or the sound it describes changes, and while a save takes its
-        snapshot, so a save on another thread sees both whole. Recursive: a host may save from
-        inside the notification of a change. Never taken on the audio thread. */
-    juce::CriticalSection sessionLock;
-    Session session;
+    static std::unique_ptr<juce::XmlElement> stateXml (const room::PresetSession::Snapshot& snapshot, Keep keep);
 
     void processFrame (juce::AudioBuffer<float>& view, juce::MidiBuffer& midi);
     std::optional<int64_t> playingPosition() const;
@@ -196,5 +123,11 @@ private:
     SafeValue sendEqValue { parameters, ids::sendEq };
     SafeValue sendEqPostValue { parameters, ids::sendEqPost };
 
+public:
+    /** The presets, mix lock and the A/B slots (message thread); after the reverb, whose room
+        they take. */
+    room::PresetSession presets { parameters, *this };
+
+private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (RoomAudioProcessor)
 };

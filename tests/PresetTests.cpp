@@ -2,7 +2,7 @@
 // the theme left alone, the A/B slots and how a project keeps them, and the user's preset files.
 
 #include "PluginProcessor.h"
-#include "room/presets/UserPresets.h"
+#include "presets/UserPresets.h"
 #include "support/HostileXml.h"
 #include "support/Measure.h"
 #include "support/Presets.h"
@@ -25,7 +25,7 @@ room::Preset factory (std::string_view name)
 
 room::PresetValues valuesOf (RoomAudioProcessor& p)
 {
-    return p.currentPreset ("").values;
+    return p.presets.current ("").values;
 }
 
 float plain (RoomAudioProcessor& p, const char* id)
@@ -60,15 +60,15 @@ TEST (Presets, ChangeTheElevenValuesButNeitherTheStageNorTheTheme)
     const bool dark = p.themeState.isDark();
 
     const auto cathedral = factory ("Cathedral");
-    p.applyPreset (cathedral);
+    p.presets.apply (cathedral);
 
     EXPECT_TRUE (sameSettings (valuesOf (p), cathedral.values));
     EXPECT_FLOAT_EQ (plain (p, ids::inGain), 6.0f);
     EXPECT_FLOAT_EQ (plain (p, ids::outGain), -3.5f);
     EXPECT_FLOAT_EQ (plain (p, ids::bypass), 1.0f);
     EXPECT_EQ (p.themeState.isDark(), dark);
-    EXPECT_EQ (p.presetName(), "Cathedral");
-    EXPECT_TRUE (p.presetMatches());
+    EXPECT_EQ (p.presets.name(), "Cathedral");
+    EXPECT_TRUE (p.presets.matches());
 }
 
 TEST (Presets, MixLockKeepsTheMixAndTheMarkStillMatches)
@@ -76,18 +76,18 @@ TEST (Presets, MixLockKeepsTheMixAndTheMarkStillMatches)
     for (const bool locked : { false, true })
     {
         RoomAudioProcessor p;
-        p.setMixLocked (locked);
+        p.presets.setMixLocked (locked);
         test::setPlain (p.parameters, ids::mix, 100.0f);
         const auto plate = factory ("Vocal Plate");
-        p.applyPreset (plate);
+        p.presets.apply (plate);
 
         EXPECT_FLOAT_EQ (plain (p, ids::mix), locked ? 100.0f : plate.values[room::presetMixIndex]) << locked;
-        EXPECT_TRUE (p.presetMatches()) << locked;
+        EXPECT_TRUE (p.presets.matches()) << locked;
         test::setPlain (p.parameters, ids::mix, 50.0f);
-        EXPECT_EQ (p.presetMatches(), locked) << "Mix is not the preset's under mix lock";
+        EXPECT_EQ (p.presets.matches(), locked) << "Mix is not the preset's under mix lock";
         test::setPlain (p.parameters, ids::size, 51.0f);
-        EXPECT_FALSE (p.presetMatches()) << locked;
-        EXPECT_EQ (p.presetName(), "Vocal Plate");
+        EXPECT_FALSE (p.presets.matches()) << locked;
+        EXPECT_EQ (p.presets.name(), "Vocal Plate");
     }
 }
 
@@ -97,7 +97,7 @@ TEST (Presets, TheHostHearsEachChangeAsAHandOnTheControl)
     HostEar ear;
     p.addListener (&ear);
     const auto preset = factory ("Ghost Space");
-    p.applyPreset (preset);
+    p.presets.apply (preset);
     p.removeListener (&ear);
 
     for (int i = 0; i < room::numPresetValues; ++i)
@@ -140,7 +140,7 @@ TEST_P (PresetWhilePlaying, SoundsAsTheSameChangeByHandAndWithoutAClick)
     const auto play = [&] (bool byPreset)
     {
         RoomAudioProcessor p;
-        p.applyPreset (from);
+        p.presets.apply (from);
         p.prepareToPlay (rate, block);
         juce::AudioBuffer<float> audio (2, block * 400);
         for (int i = 0; i < audio.getNumSamples(); ++i)
@@ -153,7 +153,7 @@ TEST_P (PresetWhilePlaying, SoundsAsTheSameChangeByHandAndWithoutAClick)
             if (b == switchBlock)
             {
                 if (byPreset)
-                    p.applyPreset (to);
+                    p.presets.apply (to);
                 else
                     for (int i = 0; i < room::numPresetValues; ++i)
                         test::setPlain (p.parameters, room::presetIds[(size_t) i], to.values[(size_t) i]);
@@ -193,15 +193,15 @@ TEST (Presets, AStateMarkedAsAPresetChangesOnlyWhatAPresetChanges)
     RoomAudioProcessor p;
     test::setPlain (p.parameters, ids::inGain, -4.0f);
     test::setPlain (p.parameters, ids::mix, 100.0f);
-    p.setMixLocked (true);
+    p.presets.setMixLocked (true);
     test::restoreState (p, room::presetChunk (factory ("Concert Hall")));
 
     auto expected = factory ("Concert Hall").values;
     expected[room::presetMixIndex] = 100.0f;
     EXPECT_TRUE (sameSettings (valuesOf (p), expected));
     EXPECT_FLOAT_EQ (plain (p, ids::inGain), -4.0f);
-    EXPECT_TRUE (p.mixLocked());
-    EXPECT_EQ (p.presetName(), "Concert Hall");
+    EXPECT_TRUE (p.presets.mixLocked());
+    EXPECT_EQ (p.presets.name(), "Concert Hall");
 
     // A preset missing a value is no preset: nothing changes.
     auto xml = room::presetToXml (factory ("Endless"));
@@ -216,25 +216,25 @@ TEST (Presets, AStateMarkedAsAPresetChangesOnlyWhatAPresetChanges)
 TEST (Presets, ANewNameKeepsTheSoundAndItsEditAndANameOfNothingForgetsThePreset)
 {
     RoomAudioProcessor p;
-    p.setPresetName ("Mine");
-    EXPECT_EQ (p.presetName(), "") << "no preset loaded, nothing to name";
+    p.presets.setName ("Mine");
+    EXPECT_EQ (p.presets.name(), "") << "no preset loaded, nothing to name";
 
-    p.applyPreset (factory ("Cathedral"));
+    p.presets.apply (factory ("Cathedral"));
     test::setPlain (p.parameters, ids::decay, 3.0f);
     const auto edited = valuesOf (p);
-    p.setPresetName ("Stone");
-    EXPECT_EQ (p.presetName(), "Stone");
-    EXPECT_FALSE (p.presetMatches()) << "still edited";
+    p.presets.setName ("Stone");
+    EXPECT_EQ (p.presets.name(), "Stone");
+    EXPECT_FALSE (p.presets.matches()) << "still edited";
     EXPECT_TRUE (sameSettings (valuesOf (p), edited));
 
     RoomAudioProcessor q;
     test::restoreState (q, test::savedState (p));
-    EXPECT_EQ (q.presetName(), "Stone");
-    EXPECT_FALSE (q.presetMatches());
+    EXPECT_EQ (q.presets.name(), "Stone");
+    EXPECT_FALSE (q.presets.matches());
 
-    p.setPresetName ({});
-    EXPECT_EQ (p.presetName(), "");
-    EXPECT_FALSE (p.presetMatches());
+    p.presets.setName ({});
+    EXPECT_EQ (p.presets.name(), "");
+    EXPECT_FALSE (p.presets.matches());
     EXPECT_TRUE (sameSettings (valuesOf (p), edited));
 }
 
@@ -242,26 +242,26 @@ TEST (AB, SwitchingFlipsBetweenTwoSettingsAndCopyingFillsTheOther)
 {
     RoomAudioProcessor p;
     test::setPlain (p.parameters, ids::size, 20.0f);
-    p.switchSlot(); // B starts as A was when the instance began
-    EXPECT_TRUE (p.slotBActive());
+    p.presets.switchSlot(); // B starts as A was when the instance began
+    EXPECT_TRUE (p.presets.slotBActive());
     EXPECT_FLOAT_EQ (plain (p, ids::size), 50.0f);
     test::setPlain (p.parameters, ids::size, 80.0f);
-    p.switchSlot();
+    p.presets.switchSlot();
     EXPECT_FLOAT_EQ (plain (p, ids::size), 20.0f);
-    p.switchSlot();
+    p.presets.switchSlot();
     EXPECT_FLOAT_EQ (plain (p, ids::size), 80.0f);
 
-    p.copySlot (false); // B to A, from the active slot
-    p.switchSlot();
-    EXPECT_FALSE (p.slotBActive());
+    p.presets.copySlot (false); // B to A, from the active slot
+    p.presets.switchSlot();
+    EXPECT_FALSE (p.presets.slotBActive());
     EXPECT_FLOAT_EQ (plain (p, ids::size), 80.0f);
 
     test::setPlain (p.parameters, ids::size, 10.0f);
-    p.copySlot (false); // B to A, into the active slot
+    p.presets.copySlot (false); // B to A, into the active slot
     EXPECT_FLOAT_EQ (plain (p, ids::size), 80.0f);
-    p.copySlot (true); // A to B, from the active slot
+    p.presets.copySlot (true); // A to B, from the active slot
     test::setPlain (p.parameters, ids::size, 5.0f);
-    p.switchSlot();
+    p.presets.switchSlot();
     EXPECT_FLOAT_EQ (plain (p, ids::size), 80.0f);
 }
 
@@ -276,29 +276,29 @@ TEST (AB, AProjectSavedWithBActiveRestoresBothSlotsAndTheirRooms)
     juce::MemoryBlock project;
     {
         RoomAudioProcessor p;
-        p.applyPreset (factory ("Cathedral"));
+        p.presets.apply (factory ("Cathedral"));
         test::setPlain (p.parameters, ids::space, (float) room::roomFileSpace);
         p.setRoom (roomOf (3), 48000.0, "first");
-        p.switchSlot();
+        p.presets.switchSlot();
         p.setRoom (roomOf (4), 48000.0, "second");
         test::setPlain (p.parameters, ids::size, 33.0f);
-        p.setMixLocked (true);
+        p.presets.setMixLocked (true);
         project = test::savedState (p);
     }
 
     RoomAudioProcessor q;
     test::restoreState (q, project);
-    EXPECT_TRUE (q.slotBActive());
-    EXPECT_TRUE (q.mixLocked());
+    EXPECT_TRUE (q.presets.slotBActive());
+    EXPECT_TRUE (q.presets.mixLocked());
     EXPECT_FLOAT_EQ (plain (q, ids::size), 33.0f);
     EXPECT_EQ (q.loadedRoom()->name, "second");
 
-    q.switchSlot();
+    q.presets.switchSlot();
     auto cathedral = factory ("Cathedral").values;
     cathedral[0] = (float) room::roomFileSpace;
     EXPECT_TRUE (sameSettings (valuesOf (q), cathedral));
-    EXPECT_EQ (q.presetName(), "Cathedral");
-    EXPECT_FALSE (q.presetMatches()) << "Space was moved after the preset";
+    EXPECT_EQ (q.presets.name(), "Cathedral");
+    EXPECT_FALSE (q.presets.matches()) << "Space was moved after the preset";
     ASSERT_NE (q.loadedRoom(), nullptr);
     EXPECT_EQ (q.loadedRoom()->name, "first");
     auto first = roomOf (3);
@@ -316,11 +316,11 @@ TEST (AB, AProjectFromBeforeTheSlotsLoadsWithBothSlotsEqual)
     test::restoreState (p, project);
     const auto values = valuesOf (p);
     const auto room = p.loadedRoom();
-    EXPECT_FALSE (p.slotBActive());
-    EXPECT_FALSE (p.mixLocked());
-    EXPECT_EQ (p.presetName(), "");
+    EXPECT_FALSE (p.presets.slotBActive());
+    EXPECT_FALSE (p.presets.mixLocked());
+    EXPECT_EQ (p.presets.name(), "");
 
-    p.switchSlot();
+    p.presets.switchSlot();
     EXPECT_TRUE (sameSettings (valuesOf (p), values));
     EXPECT_EQ (p.loadedRoom(), room);
 }
@@ -357,7 +357,7 @@ TEST (UserPresets, ASavedPresetLoadsIntoANewInstanceAsItWasSaved)
     room::PresetValues saved {};
     {
         RoomAudioProcessor p;
-        p.applyPreset (factory ("Piano Hall"));
+        p.presets.apply (factory ("Piano Hall"));
         test::setPlain (p.parameters, ids::space, (float) room::roomFileSpace);
         test::setPlain (p.parameters, ids::predelay, 17.5f);
         room::Responses stereo;
@@ -367,7 +367,7 @@ TEST (UserPresets, ASavedPresetLoadsIntoANewInstanceAsItWasSaved)
             stereo.emplace_back (noise.getReadPointer (0), noise.getReadPointer (0) + noise.getNumSamples());
         }
         p.setRoom (std::move (stereo), 44100.0, "Chapel");
-        auto preset = p.currentPreset ("My Chapel");
+        auto preset = p.presets.current ("My Chapel");
         juce::String error;
         ASSERT_TRUE (where.presets.save (preset, false, error)) << error;
         saved = preset.values;
@@ -378,9 +378,9 @@ TEST (UserPresets, ASavedPresetLoadsIntoANewInstanceAsItWasSaved)
     juce::String error;
     const auto preset = where.presets.load ("My Chapel", error);
     ASSERT_TRUE (preset.has_value()) << error;
-    q.applyPreset (*preset);
+    q.presets.apply (*preset);
     EXPECT_TRUE (sameSettings (valuesOf (q), saved));
-    EXPECT_EQ (q.presetName(), "My Chapel");
+    EXPECT_EQ (q.presets.name(), "My Chapel");
     const auto room = q.loadedRoom();
     ASSERT_NE (room, nullptr);
     EXPECT_EQ (room->name, "Chapel");

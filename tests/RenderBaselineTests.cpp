@@ -1,6 +1,6 @@
 #include "PluginProcessor.h"
-#include "room/presets/PresetState.h"
-#include "room/tables/Presets.h"
+#include "presets/FactoryPresets.h"
+#include "presets/PresetState.h"
 #include "support/Processor.h"
 #include "support/Signals.h"
 
@@ -38,7 +38,7 @@ std::vector<Render> renders()
             { name, [] (auto& p) { test::setPlain (p.parameters, "space", (float) room::roomFileSpace); }, channels });
     for (const auto& factory : room::factoryPresets)
         all.push_back ({ juce::String ("Preset ") + factory.name,
-            [&factory] (auto& p) { p.applyPreset (room::presetOf (factory)); } });
+            [&factory] (auto& p) { p.presets.apply (room::presetOf (factory)); } });
     return all;
 }
 

@@ -564,7 +564,7 @@ TEST_P (UnderMemoryPressure, ASaveKeepsWhatFitsAndNeverNothing)
     RoomAudioProcessor p;
     p.setRoom (trueStereoRoom (1), 48000.0, "A's room");
     test::setPlain (p.parameters, "mix", 20.0f);
-    p.switchSlot();
+    p.presets.switchSlot();
     p.setRoom (trueStereoRoom (5), 48000.0, "B's room");
     test::setPlain (p.parameters, "mix", 61.0f);
 
@@ -581,7 +581,7 @@ TEST_P (UnderMemoryPressure, ASaveKeepsWhatFitsAndNeverNothing)
     const auto playing = restored.loadedRoom();
     EXPECT_EQ (playing == nullptr ? 0 : playing->responses.size(), row.playingChannels);
 
-    restored.switchSlot();
+    restored.presets.switchSlot();
     EXPECT_FLOAT_EQ (plain (restored, "mix"), row.slotKept ? 20.0f : 61.0f);
     if (row.slotKept)
     {

@@ -111,9 +111,9 @@ TEST (Threads, SavingOnAnotherThreadWhileTheSlotsFlipSavesAWholePairEveryTime)
     const std::vector<room::Preset> set { test::factoryPreset ("Vocal Plate"), test::factoryPreset ("Cathedral"),
         test::factoryPreset ("Small Studio"), test::factoryPreset ("Dark Plate") };
     RoomAudioProcessor processor;
-    processor.applyPreset (set[0]);
-    processor.switchSlot();
-    processor.applyPreset (set[1]);
+    processor.presets.apply (set[0]);
+    processor.presets.switchSlot();
+    processor.presets.apply (set[1]);
 
     std::atomic<bool> done { false };
     std::atomic<int> saved { 0 };
@@ -132,11 +132,11 @@ TEST (Threads, SavingOnAnotherThreadWhileTheSlotsFlipSavesAWholePairEveryTime)
     for (int round = 0; round < 3000 || saved < 300; ++round)
     {
         if (round % 3 == 0)
-            processor.switchSlot();
+            processor.presets.switchSlot();
         else if (round % 3 == 1)
-            processor.copySlot (round % 2 == 0);
+            processor.presets.copySlot (round % 2 == 0);
         else
-            processor.applyPreset (set[(size_t) (round / 3) % set.size()]);
+            processor.presets.apply (set[(size_t) (round / 3) % set.size()]);
     }
     done = true;
     saver.join();
@@ -160,6 +160,6 @@ TEST (Threads, SavingOnAnotherThreadWhileTheSlotsFlipSavesAWholePairEveryTime)
     const auto last = safe::parseXmlFromBinary (saves.back().getData(), saves.back().getSize());
     RoomAudioProcessor restored;
     restored.setStateInformation (saves.back().getData(), (int) saves.back().getSize());
-    EXPECT_EQ (restored.presetName(), last->getStringAttribute ("loadedPreset"));
-    EXPECT_EQ (restored.slotBActive(), last->getStringAttribute ("abSlot") == "B");
+    EXPECT_EQ (restored.presets.name(), last->getStringAttribute ("loadedPreset"));
+    EXPECT_EQ (restored.presets.slotBActive(), last->getStringAttribute ("abSlot") == "B");
 }

@@ -3,7 +3,7 @@
 
 #include "DemoSignal.h"
 #include "hosting/PluginHost.h"
-#include "room/presets/UserPresets.h"
+#include "presets/UserPresets.h"
 
 #include <iostream>
 

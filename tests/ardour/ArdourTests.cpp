@@ -1,5 +1,5 @@
 #include "ardour/Ardour.h"
-#include "room/tables/Presets.h"
+#include "presets/FactoryPresets.h"
 #include "support/Hosted.h"
 #include "support/Rows.h"
 #include "support/Signals.h"

@@ -2,7 +2,7 @@
 // non-zero exit before anything is written; what can be mended is mended with a warning.
 
 #include "hosting/PluginHost.h"
-#include "room/presets/UserPresets.h"
+#include "presets/UserPresets.h"
 #include "support/AudioFiles.h"
 #include "support/CommandLine.h"
 #include "support/Presets.h"

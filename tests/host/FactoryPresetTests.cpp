@@ -1,7 +1,7 @@
 // The factory presets as a host plays them: each one loaded into the built VST3 as hosts' preset
 // browsers load it, its reverb measured.
 
-#include "room/presets/PresetState.h"
+#include "presets/PresetState.h"
 #include "room/tables/Voicing.h"
 #include "support/Hosted.h"
 #include "support/Measure.h"

@@ -35,8 +35,8 @@ TEST (GuardedXml, ReadsEveryStateThePluginWritesAsJuceDoes)
     room::Responses stereo { samples, samples };
     std::reverse (stereo[1].begin(), stereo[1].end());
     p.setRoom (stereo, 48000.0, "Quote \" & <angle> 'room'");
-    p.switchSlot();
-    p.applyPreset (test::factoryPreset ("Cathedral"));
+    p.presets.switchSlot();
+    p.presets.apply (test::factoryPreset ("Cathedral"));
 
     juce::MemoryBlock state;
     p.getStateInformation (state);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "room/presets/PresetState.h"
+#include "presets/PresetState.h"
 
 #include <gtest/gtest.h>
 

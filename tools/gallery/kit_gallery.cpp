@@ -9,7 +9,7 @@
 #include "family/ScalingEditor.h"
 #include "family/Segmented.h"
 #include "family/Settings.h"
-#include "room/tables/Presets.h"
+#include "presets/FactoryPresets.h"
 #include "room/tables/Spec.h"
 
 #include <cstdio>
@@ -237,12 +237,12 @@ void usePresets (RoomAudioProcessor& processor)
 {
     const auto& plate = *std::ranges::find_if (
         room::factoryPresets, [] (const auto& p) { return std::string_view (p.name) == "Vocal Plate"; });
-    processor.applyPreset (room::presetOf (plate));
-    processor.copySlot (true);
-    processor.switchSlot();
+    processor.presets.apply (room::presetOf (plate));
+    processor.presets.copySlot (true);
+    processor.presets.switchSlot();
     auto* decay = processor.parameters.getParameter (ids::decay);
     decay->setValueNotifyingHost (decay->convertTo0to1 (2.4f));
-    processor.setMixLocked (true);
+    processor.presets.setMixLocked (true);
 }
 
 // The plug-in's whole window at a scale of its base size, with some sound through it so the meters move.

@@ -3,7 +3,7 @@
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 
-#include "room/presets/PresetState.h"
+#include "presets/PresetState.h"
 
 #include <functional>
 #include <optional>

@@ -3,7 +3,7 @@
 //   zeveru-presets lv2 BUNDLE URI   adds them to an LV2 bundle (presets.ttl, declared in its manifest)
 //   zeveru-presets vst3 FOLDER CID  writes FOLDER/<Category>/<Name>.vstpreset for the VST3 class CID
 
-#include "room/presets/PresetState.h"
+#include "presets/PresetState.h"
 
 #include <iostream>
 

@@ -4,7 +4,7 @@
 
 #include "PluginEditor.h"
 #include "PluginProcessor.h"
-#include "room/presets/UserPresets.h"
+#include "presets/UserPresets.h"
 
 #include "support/Children.h"
 #include "support/Modal.h"
@@ -74,7 +74,7 @@ struct PresetBarFixture : testing::Test
     /** A preset of the user's, written as the plug-in writes one: the default sound but its Decay. */
     void writeUsers (const UsersPreset& preset)
     {
-        auto values = RoomAudioProcessor().currentPreset ("").values;
+        auto values = RoomAudioProcessor().presets.current ("").values;
         values[decayIndex] = preset.decaySeconds;
         room::Preset written { preset.name, values, std::nullopt };
         juce::String error;
@@ -176,7 +176,7 @@ TEST_P (PresetBarStep, LoadsThePresetAStepAwayAndShowsIt)
 
     test::click (row.direction > 0 ? *next : *previous);
 
-    EXPECT_EQ (processor.presetName(), row.to);
+    EXPECT_EQ (processor.presets.name(), row.to);
     EXPECT_EQ (bar->shownName(), row.to);
     EXPECT_FLOAT_EQ (plain (ids::decay), decayOf (row.to));
 }
@@ -233,7 +233,7 @@ TEST_F (PresetBarFixture, AnEditIsMarkedUntilAPresetIsLoadedAgainInBothThemes)
         test::click (*mixLock);
         shows ("Cathedral *", true);
 
-        processor.setPresetName ({});
+        processor.presets.setName ({});
         editor->timerCallback();
     }
 }
@@ -436,25 +436,25 @@ TEST_F (PresetBarFixture, SlotsCopyAndMixLockDriveTheProcessorAndFollowIt)
     EXPECT_EQ (copy->getButtonText(), "Copy A" + arrow + "B");
     test::click (*copy);
     test::click (*slots, juce::Point<int> (slots->getWidth() * 3 / 4, slots->getHeight() / 2)); // B
-    EXPECT_TRUE (processor.slotBActive());
+    EXPECT_TRUE (processor.presets.slotBActive());
     EXPECT_EQ (slots->selectedIndex(), 1);
     EXPECT_EQ (copy->getButtonText(), "Copy B" + arrow + "A");
     EXPECT_EQ (bar->shownName(), "Cathedral") << "B holds the copy of A";
 
     test::click (*slots, juce::Point<int> (slots->getWidth() / 4, slots->getHeight() / 2)); // A
-    EXPECT_FALSE (processor.slotBActive());
+    EXPECT_FALSE (processor.presets.slotBActive());
     test::click (*slots, juce::Point<int> (slots->getWidth() / 4, slots->getHeight() / 2)); // A again
-    EXPECT_FALSE (processor.slotBActive()) << "picking the active slot changes nothing";
+    EXPECT_FALSE (processor.presets.slotBActive()) << "picking the active slot changes nothing";
 
     test::click (*mixLock);
-    EXPECT_TRUE (processor.mixLocked());
+    EXPECT_TRUE (processor.presets.mixLocked());
     test::click (*mixLock);
-    EXPECT_FALSE (processor.mixLocked());
+    EXPECT_FALSE (processor.presets.mixLocked());
 
     // Changed by another path (a restored project, the host): shown on the next tick.
-    processor.switchSlot();
-    processor.setMixLocked (true);
-    processor.setPresetName ({});
+    processor.presets.switchSlot();
+    processor.presets.setMixLocked (true);
+    processor.presets.setName ({});
     editor->timerCallback();
     EXPECT_EQ (slots->selectedIndex(), 1);
     EXPECT_TRUE (mixLock->getToggleState());

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "room/presets/PresetState.h"
+#include "presets/PresetState.h"
 
 #include <juce_core/juce_core.h>
 

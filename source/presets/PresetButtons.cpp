@@ -1,4 +1,4 @@
-#include "editor/PresetButtons.h"
+#include "presets/PresetButtons.h"
 
 #include "family/Palette.h"
 

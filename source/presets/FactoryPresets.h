@@ -16,9 +16,18 @@ inline constexpr std::array presetIds { ids::space, ids::size, ids::decay, ids::
     ids::highs, ids::mod, ids::mix, ids::sendEq, ids::sendEqPost };
 inline constexpr int numPresetValues = (int) presetIds.size();
 
-/** The position of "mix" among them: mix lock leaves it alone. */
-inline constexpr int presetMixIndex = 8;
-static_assert (std::string_view (presetIds[presetMixIndex]) == ids::mix);
+/** The position of a parameter among them, found while compiling: an ID they lack does not compile. */
+consteval int presetIndexOf (std::string_view id)
+{
+    for (std::size_t i = 0; i < presetIds.size(); ++i)
+        if (id == presetIds[i])
+            return (int) i;
+    throw "not a preset's parameter";
+}
+
+/** Mix lock leaves "mix" alone; "space" tells whether a preset is made in "Room file" mode. */
+inline constexpr int presetMixIndex = presetIndexOf (ids::mix);
+inline constexpr int presetSpaceIndex = presetIndexOf (ids::space);
 
 /** The parameter of a preset's value i. */
 constexpr const Parameter& presetParameter (int i) noexcept

@@ -1,4 +1,4 @@
-#include "room/presets/UserPresets.h"
+#include "presets/UserPresets.h"
 
 #include "safe/Xml.h"
 

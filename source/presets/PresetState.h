@@ -1,7 +1,7 @@
 #pragma once
 
+#include "presets/FactoryPresets.h"
 #include "room/files/RoomText.h"
-#include "room/tables/Presets.h"
 #include "safe/Xml.h"
 
 #include <juce_core/juce_core.h>

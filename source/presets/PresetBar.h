@@ -1,10 +1,9 @@
 #pragma once
 
-#include "editor/PopupLook.h"
-#include "editor/PresetButtons.h"
 #include "family/Segmented.h"
-
-class RoomAudioProcessor;
+#include "presets/PopupLook.h"
+#include "presets/PresetButtons.h"
+#include "presets/PresetSession.h"
 
 /** The presets in the editor: the one now loaded, marked once the sound has moved from it; steps to
     the previous and the next; a menu of every preset, factory ones by category, then the user's own,
@@ -14,12 +13,12 @@ class RoomAudioProcessor;
 class PresetBar final : public juce::Component
 {
 public:
-    explicit PresetBar (RoomAudioProcessor& processor);
+    explicit PresetBar (room::PresetSession& presets);
     ~PresetBar() override;
 
     void resized() override;
 
-    /** Shows what the processor holds now: the preset and its mark, the active slot, mix lock. */
+    /** Shows what the session holds now: the preset and its mark, the active slot, mix lock. */
     void follow();
 
     /** What the name reads: the preset, " *" after it once edited, or "No preset". */
@@ -82,7 +81,7 @@ private:
     void showPrompt (
         juce::AlertWindow& alert, const juce::String& goAhead, std::function<void (juce::AlertWindow&)> then);
 
-    RoomAudioProcessor& processor;
+    room::PresetSession& presets;
     PopupLook popupLook;
     PresetStepButton previous { -1 }, next { 1 };
     PresetNameButton name;

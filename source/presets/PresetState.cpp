@@ -1,4 +1,4 @@
-#include "room/presets/PresetState.h"
+#include "presets/PresetState.h"
 
 #include "room/files/RoomFile.h"
 

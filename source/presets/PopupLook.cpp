@@ -1,4 +1,4 @@
-#include "editor/PopupLook.h"
+#include "presets/PopupLook.h"
 
 void PopupLook::follow (const juce::Component& component)
 {

@@ -1,9 +1,8 @@
-#include "editor/PresetBar.h"
+#include "presets/PresetBar.h"
 
 #include "family/Accessible.h"
 
-#include "PluginProcessor.h"
-#include "room/presets/UserPresets.h"
+#include "presets/UserPresets.h"
 
 namespace
 {
@@ -48,8 +47,8 @@ PresetBar::SlotSwitch::SlotSwitch()
     pills = true;
 }
 
-PresetBar::PresetBar (RoomAudioProcessor& owner)
-    : processor (owner)
+PresetBar::PresetBar (room::PresetSession& session)
+    : presets (session)
     , mixLock ("Mix lock")
 {
     previous.setTitle ("Previous preset");
@@ -71,8 +70,8 @@ PresetBar::PresetBar (RoomAudioProcessor& owner)
 
     slots.onPick = [this] (int index)
     {
-        if ((index == 1) != processor.slotBActive())
-            processor.switchSlot();
+        if ((index == 1) != presets.slotBActive())
+            presets.switchSlot();
         follow();
     };
     slots.setTitle ("A/B slot");
@@ -86,14 +85,14 @@ PresetBar::PresetBar (RoomAudioProcessor& owner)
         "where you started.");
     copy.onClick = [this]
     {
-        processor.copySlot (! processor.slotBActive());
+        presets.copySlot (! presets.slotBActive());
         follow();
     };
 
     family::setHelp (mixLock,
         "Mix lock: loading a preset leaves Mix where it is, so your balance of dry and reverb "
         "stays. A preset then counts as unchanged whatever Mix is.");
-    mixLock.onClick = [this] { processor.setMixLocked (mixLock.getToggleState()); };
+    mixLock.onClick = [this] { presets.setMixLocked (mixLock.getToggleState()); };
 
     for (auto* c : std::initializer_list<juce::Component*> { &previous, &name, &next, &slots, &copy, &mixLock })
         addAndMakeVisible (c);
@@ -124,16 +123,16 @@ void PresetBar::resized()
 
 void PresetBar::follow()
 {
-    const auto loaded = processor.presetName();
-    const bool edited = loaded.isNotEmpty() && ! processor.presetMatches();
+    const auto loaded = presets.name();
+    const bool edited = loaded.isNotEmpty() && ! presets.matches();
     name.show (loaded, edited);
     // A reader says the name in words, not the star.
     name.setTitle ("Preset: " + (loaded.isEmpty() ? juce::String ("none") : loaded + (edited ? ", edited" : "")));
-    if (const int active = processor.slotBActive() ? 1 : 0; slots.selectedIndex() != active)
+    if (const int active = presets.slotBActive() ? 1 : 0; slots.selectedIndex() != active)
         slots.select (active);
-    copy.setButtonText (copyText (processor.slotBActive()));
-    copy.setTitle (processor.slotBActive() ? "Copy B to A" : "Copy A to B");
-    mixLock.setToggleState (processor.mixLocked(), juce::dontSendNotification);
+    copy.setButtonText (copyText (presets.slotBActive()));
+    copy.setTitle (presets.slotBActive() ? "Copy B to A" : "Copy A to B");
+    mixLock.setToggleState (presets.mixLocked(), juce::dontSendNotification);
 }
 
 //==============================================================================
@@ -141,7 +140,7 @@ void PresetBar::step (int direction)
 {
     const auto userNames = room::UserPresets().list().names;
     const int count = numFactory + (int) userNames.size();
-    const auto at = orderOf (processor.presetName(), userNames);
+    const auto at = orderOf (presets.name(), userNames);
     const int to = at ? (*at + direction + count) % count : (direction > 0 ? 0 : count - 1);
     if (to < numFactory)
         loadFactory ((size_t) to);
@@ -151,7 +150,7 @@ void PresetBar::step (int direction)
 
 void PresetBar::loadFactory (size_t index)
 {
-    processor.applyPreset (room::presetOf (factory[index]));
+    presets.apply (room::presetOf (factory[index]));
     follow();
 }
 
@@ -159,7 +158,7 @@ void PresetBar::loadUsers (const juce::String& presetName)
 {
     juce::String error;
     if (const auto preset = room::UserPresets().load (presetName, error))
-        processor.applyPreset (*preset);
+        presets.apply (*preset);
     else
         tell ("Could not load the preset", sentence (error));
     follow();
@@ -169,7 +168,7 @@ juce::PopupMenu PresetBar::menu()
 {
     const auto listing = room::UserPresets().list();
     menuUserNames = listing.names;
-    const auto current = processor.presetName();
+    const auto current = presets.name();
     const bool usersOwn = listed (listing.names, current);
 
     juce::PopupMenu m;
@@ -229,13 +228,13 @@ void PresetBar::menuPicked (int itemId)
         saveAs();
     else if (itemId == renameItem)
     {
-        const auto from = processor.presetName();
+        const auto from = presets.name();
         askForName ("Rename preset", "A new name for \"" + from + "\":", from, "Rename",
             [this, from] (const juce::String& typed) { renameUsers (from, typed); });
     }
     else if (itemId == deleteItem)
     {
-        const auto victim = processor.presetName();
+        const auto victim = presets.name();
         confirm ("Delete preset", "Delete \"" + victim + "\"? Its file goes from your preset folder.", "Delete",
             [this, victim] { deleteUsers (victim); });
     }
@@ -244,7 +243,7 @@ void PresetBar::menuPicked (int itemId)
 //==============================================================================
 void PresetBar::save()
 {
-    const auto current = processor.presetName();
+    const auto current = presets.name();
     if (listed (room::UserPresets().list().names, current))
         write (current, true);
     else
@@ -254,7 +253,7 @@ void PresetBar::save()
 void PresetBar::saveAs()
 {
     // A factory preset's name would be refused: the field starts empty then.
-    const auto current = processor.presetName();
+    const auto current = presets.name();
     const auto suggested = listed (room::UserPresets().list().names, current) ? current : juce::String();
     askForName ("Save preset", "A name for the sound as it is now:", suggested, "Save",
         [this] (const juce::String& typed) { saveUnder (typed); });
@@ -274,7 +273,7 @@ void PresetBar::saveUnder (const juce::String& typedName)
 
 void PresetBar::write (const juce::String& presetName, bool overwrite)
 {
-    auto preset = processor.currentPreset (presetName);
+    auto preset = presets.current (presetName);
     juce::String error;
     if (! room::UserPresets().save (preset, overwrite, error))
     {
@@ -282,7 +281,7 @@ void PresetBar::write (const juce::String& presetName, bool overwrite)
         return;
     }
     // The sound is that preset now; its room is installed already.
-    processor.applyPreset ({ preset.name, preset.values, std::nullopt });
+    presets.apply ({ preset.name, preset.values, std::nullopt });
     follow();
 }
 
@@ -297,8 +296,8 @@ void PresetBar::renameUsers (const juce::String& from, const juce::String& typed
         tell ("Could not rename the preset", sentence (error));
         return;
     }
-    if (processor.presetName() == from)
-        processor.setPresetName (stem);
+    if (presets.name() == from)
+        presets.setName (stem);
     follow();
 }
 
@@ -310,8 +309,8 @@ void PresetBar::deleteUsers (const juce::String& presetName)
         tell ("Could not delete the preset", sentence (error));
         return;
     }
-    if (processor.presetName() == presetName)
-        processor.setPresetName ({});
+    if (presets.name() == presetName)
+        presets.setName ({});
     follow();
 }
 
