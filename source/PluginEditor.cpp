@@ -39,70 +39,74 @@ juce::String signedPercent (double value)
 
 namespace
 {
-struct Knob
-{
-    const room::Parameter& parameter;
-    const char* caption;
-    juce::String (*text) (double);
-    const char* help;
-    const char* roomFileHelp; // null: the same text in room-file mode
-};
-
-// In knob order: size, decay, predelay, early, bass, highs, mod, mix.
-const Knob knobTable[RoomAudioProcessorEditor::numKnobs] {
-    { room::parameter (ids::size), "Size", valueText::percent,
-        "The size of the space. Everything scales with it: how far away the walls are (so how soon the first "
-        "reflections come) and how long the echoes in the tail are spaced.",
-        "Stretches the loaded room in time. Up: the room is bigger, so it lasts longer and everything in it comes "
-        "later. Down: smaller and quicker. The middle is the room as it was recorded." },
-    { room::parameter (ids::decay), "Decay", secondsText,
-        "How long the reverb lasts: the time it takes to fade by 60 dB, in the middle of the sound. Short keeps it "
-        "tight and clear; long is a wash.",
-        "How much of the loaded room is played. A room longer than this is cut here, with its end faded out; a shorter "
-        "one is played whole. It starts at the length of the room you load." },
-    { room::parameter (ids::predelay), "Pre-delay", valueText::milliseconds,
-        "The wait before the reverb starts. A little keeps the sound clear and in front of its own reverb; more is a "
-        "distinct echo before the room.",
-        nullptr },
-    { room::parameter (ids::early), "Early", valueText::percent,
-        "How loud the first reflections are, the bounces off the walls that tell the ear what kind of room this is. "
-        "Up: the sound sits in the room, close and defined. Down: it is mostly tail, and further away.",
-        "How loud the first part of the loaded room (its first 80 ms, the first reflections) is against the rest. Up: "
-        "close and defined. Down: mostly tail, and further away. 70 % leaves the room as it was." },
-    { room::parameter (ids::bass), "Bass", valueText::signedPercent,
-        "How long the low end of the tail lasts compared with the middle. Up: the lows bloom and last longer, big and "
-        "warm. Down: they die sooner, so the reverb stays clean and tight under the sound.",
-        nullptr },
-    { room::parameter (ids::highs), "Highs", valueText::percent,
-        "How soon the highs are lost in the tail. Down: soft walls, the highs die away quickly and the tail is dark. "
-        "Up: hard walls, the highs last and the tail is bright and airy.",
-        nullptr },
-    { room::parameter (ids::mod), "Mod", valueText::percent,
-        "How much the tail drifts. A little makes it lush and alive and keeps it from ringing at one pitch; a lot is a "
-        "chorus-like shimmer.",
-        "How much the loaded room drifts: its sound is moved slowly forward and back by a few milliseconds, the two "
-        "sides out of step. A little makes it alive; a lot is a chorus-like shimmer. 0 plays the room exactly as it "
-        "is." },
-    { room::parameter (ids::mix), "Mix", valueText::percent, "How much reverb is mixed in with the original sound.",
-        nullptr },
-};
-
-juce::StringArray choiceNames (const room::Parameter& choice)
-{
-    return { choice.choices.data(), (int) choice.choices.size() };
-}
-
-// What the view emphasises for a touched knob (Bass and Highs: nothing).
 using Highlight = RoomAudioProcessorEditor::RoomView::Highlight;
-
-constexpr Highlight knobHighlight[RoomAudioProcessorEditor::numKnobs] { Highlight::sizeOrSpace, Highlight::decay,
-    Highlight::predelay, Highlight::early, Highlight::none, Highlight::none, Highlight::mod, Highlight::mix };
+using RoomView = RoomAudioProcessorEditor::RoomView;
 
 // The decay box shows "950 ms" below a second: typing or confirming that text must not read as 950 s.
 double secondsFromText (const juce::String& text)
 {
     const auto value = text.getDoubleValue();
     return text.trim().endsWithIgnoreCase ("ms") ? value / 1000.0 : value;
+}
+} // namespace
+
+struct RoomAudioProcessorEditor::KnobRow
+{
+    const room::Parameter& parameter;
+    const char* caption;
+    juce::String (*text) (double);
+    double (*fromText) (const juce::String&); // null: the slider's own reading
+    Highlight highlight; // what the view brings out while the knob is touched
+    float RoomView::*shown; // the view's input the knob's value feeds, or null
+    const char* help;
+    const char* roomFileHelp; // null: the same text in room-file mode
+};
+
+namespace
+{
+// In the panel's order, left to right.
+const std::array<RoomAudioProcessorEditor::KnobRow, RoomAudioProcessorEditor::numKnobs> knobTable { {
+    { room::parameter (ids::size), "Size", valueText::percent, nullptr, Highlight::sizeOrSpace, &RoomView::size,
+        "The size of the space. Everything scales with it: how far away the walls are (so how soon the first "
+        "reflections come) and how long the echoes in the tail are spaced.",
+        "Stretches the loaded room in time. Up: the room is bigger, so it lasts longer and everything in it comes "
+        "later. Down: smaller and quicker. The middle is the room as it was recorded." },
+    { room::parameter (ids::decay), "Decay", secondsText, secondsFromText, Highlight::decay, &RoomView::decay,
+        "How long the reverb lasts: the time it takes to fade by 60 dB, in the middle of the sound. Short keeps it "
+        "tight and clear; long is a wash.",
+        "How much of the loaded room is played. A room longer than this is cut here, with its end faded out; a shorter "
+        "one is played whole. It starts at the length of the room you load." },
+    { room::parameter (ids::predelay), "Pre-delay", valueText::milliseconds, nullptr, Highlight::predelay,
+        &RoomView::predelay,
+        "The wait before the reverb starts. A little keeps the sound clear and in front of its own reverb; more is a "
+        "distinct echo before the room.",
+        nullptr },
+    { room::parameter (ids::early), "Early", valueText::percent, nullptr, Highlight::early, &RoomView::early,
+        "How loud the first reflections are, the bounces off the walls that tell the ear what kind of room this is. "
+        "Up: the sound sits in the room, close and defined. Down: it is mostly tail, and further away.",
+        "How loud the first part of the loaded room (its first 80 ms, the first reflections) is against the rest. Up: "
+        "close and defined. Down: mostly tail, and further away. 70 % leaves the room as it was." },
+    { room::parameter (ids::bass), "Bass", valueText::signedPercent, nullptr, Highlight::none, &RoomView::bass,
+        "How long the low end of the tail lasts compared with the middle. Up: the lows bloom and last longer, big and "
+        "warm. Down: they die sooner, so the reverb stays clean and tight under the sound.",
+        nullptr },
+    { room::parameter (ids::highs), "Highs", valueText::percent, nullptr, Highlight::none, &RoomView::highs,
+        "How soon the highs are lost in the tail. Down: soft walls, the highs die away quickly and the tail is dark. "
+        "Up: hard walls, the highs last and the tail is bright and airy.",
+        nullptr },
+    { room::parameter (ids::mod), "Mod", valueText::percent, nullptr, Highlight::mod, nullptr,
+        "How much the tail drifts. A little makes it lush and alive and keeps it from ringing at one pitch; a lot is a "
+        "chorus-like shimmer.",
+        "How much the loaded room drifts: its sound is moved slowly forward and back by a few milliseconds, the two "
+        "sides out of step. A little makes it alive; a lot is a chorus-like shimmer. 0 plays the room exactly as it "
+        "is." },
+    { room::parameter (ids::mix), "Mix", valueText::percent, nullptr, Highlight::mix, nullptr,
+        "How much reverb is mixed in with the original sound.", nullptr },
+} };
+
+juce::StringArray choiceNames (const room::Parameter& choice)
+{
+    return { choice.choices.data(), (int) choice.choices.size() };
 }
 
 // "150 Hz", "5.5 kHz".
@@ -161,26 +165,29 @@ RoomAudioProcessorEditor::RoomAudioProcessorEditor (RoomAudioProcessor& owner)
 {
     lookAndFeel.setDark (false);
 
-    const auto knobList = knobs();
-    for (size_t i = 0; i < knobList.size(); ++i)
-        attachments[i]
-            = std::make_unique<SliderAttachment> (processor.parameters, knobTable[i].parameter.id, *knobList[i]);
+    for (size_t i = 0; i < knobs.size(); ++i)
+    {
+        auto& knob = knobs[i];
+        knob.row = &knobTable[i];
+        knob.attachment = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (
+            processor.parameters, knob.row->parameter.id, knob.slider);
+    }
 
     setLookAndFeel (&lookAndFeel);
 
-    for (size_t i = 0; i < knobList.size(); ++i)
+    for (auto& [row, knob, attachment, cell] : knobs)
     {
-        auto& knob = *knobList[i];
         knob.setSliderStyle (juce::Slider::RotaryHorizontalVerticalDrag);
         knob.setTextBoxStyle (juce::Slider::TextBoxBelow, false, 90, 18);
-        knob.setDoubleClickReturnValue (true, knobTable[i].parameter.defaultValue);
-        knob.textFromValueFunction = knobTable[i].text;
-        knob.setTitle (knobTable[i].caption);
-        family::setHelp (knob, knobTable[i].help);
+        knob.setDoubleClickReturnValue (true, row->parameter.defaultValue);
+        knob.textFromValueFunction = row->text;
+        if (row->fromText != nullptr)
+            knob.valueFromTextFunction = row->fromText;
+        knob.setTitle (row->caption);
+        family::setHelp (knob, row->help);
         knob.updateText();
         addAndMakeVisible (knob);
     }
-    decay.valueFromTextFunction = secondsFromText;
 
     space.setTitle ("Space");
     family::setHelp (space,
@@ -256,12 +263,11 @@ void RoomAudioProcessorEditor::resized()
     loadButton.setBounds (view.getRight() - 130, view.getY() - 2, 130, 26);
 
     const int cellWidth = knobArea.getWidth() / numKnobs;
-    const auto knobList = knobs();
     for (int i = 0; i < numKnobs; ++i)
     {
-        knobCells[(size_t) i] = { knobArea.getX() + i * cellWidth, knobArea.getY(), cellWidth, knobArea.getHeight() };
-        const auto& cell = knobCells[(size_t) i];
-        knobList[(size_t) i]->setBounds (
+        auto& [row, knob, attachment, cell] = knobs[(size_t) i];
+        cell = { knobArea.getX() + i * cellWidth, knobArea.getY(), cellWidth, knobArea.getHeight() };
+        knob.setBounds (
             cell.getX() + 6, cell.getY() + 32, std::max (cellWidth, 12) - 12, std::max (cell.getHeight() - 30, 4) - 4);
     }
 }
@@ -304,12 +310,9 @@ void RoomAudioProcessorEditor::paint (juce::Graphics& g)
     family::compat::drawText (
         g, "SEND EQ", sendArea.getX() + 4, sendArea.getY(), 90, 60, juce::Justification::centredLeft, false);
 
-    for (int i = 0; i < numKnobs; ++i)
-    {
-        const auto& cell = knobCells[(size_t) i];
+    for (const auto& knob : knobs)
         family::drawCaption (
-            g, lookAndFeel, knobTable[i].caption, { cell.getX(), knobArea.getY() + 12, cell.getWidth(), 14 });
-    }
+            g, lookAndFeel, knob.row->caption, { knob.cell.getX(), knobArea.getY() + 12, knob.cell.getWidth(), 14 });
 }
 
 bool RoomAudioProcessorEditor::touched (const juce::Component& control) const
@@ -326,16 +329,14 @@ void RoomAudioProcessorEditor::showInView (const std::function<bool (const juce:
     view.readout = {};
     view.mixProportion = 1.0f;
 
-    const auto knobList = knobs();
-    for (size_t i = 0; i < knobList.size(); ++i)
+    for (auto& [row, knob, attachment, cell] : knobs)
     {
-        auto& knob = *knobList[i];
-        if (knobHighlight[i] == Highlight::none || ! isTouched (knob))
+        if (row->highlight == Highlight::none || ! isTouched (knob))
             continue;
-        view.highlight = knobHighlight[i];
-        view.readout = family::guideText (knobTable[i].caption, knob.getTextFromValue (knob.getValue()));
-        if (&knob == &mix)
-            view.mixProportion = (float) mix.valueToProportionOfLength (mix.getValue());
+        view.highlight = row->highlight;
+        view.readout = family::guideText (row->caption, knob.getTextFromValue (knob.getValue()));
+        if (row->highlight == Highlight::mix)
+            view.mixProportion = (float) knob.valueToProportionOfLength (knob.getValue());
         return;
     }
 
@@ -349,10 +350,9 @@ void RoomAudioProcessorEditor::showInView (const std::function<bool (const juce:
 
 void RoomAudioProcessorEditor::setRoomFileTexts (bool roomFile)
 {
-    const auto knobList = knobs();
-    for (size_t i = 0; i < knobList.size(); ++i)
-        if (knobTable[i].roomFileHelp != nullptr)
-            family::setHelp (*knobList[i], roomFile ? knobTable[i].roomFileHelp : knobTable[i].help);
+    for (auto& knob : knobs)
+        if (knob.row->roomFileHelp != nullptr)
+            family::setHelp (knob.slider, roomFile ? knob.row->roomFileHelp : knob.row->help);
 }
 
 void RoomAudioProcessorEditor::timerCallback()
@@ -364,12 +364,9 @@ void RoomAudioProcessorEditor::timerCallback()
     }
 
     view.space = processor.spaceIndex();
-    view.size = (float) size.getValue();
-    view.decay = (float) decay.getValue();
-    view.bass = (float) bass.getValue();
-    view.highs = (float) highs.getValue();
-    view.predelay = (float) predelay.getValue();
-    view.early = (float) early.getValue();
+    for (const auto& knob : knobs)
+        if (knob.row->shown != nullptr)
+            view.*(knob.row->shown) = (float) knob.slider.getValue();
 
     showInView ([this] (const juce::Component& control) { return touched (control); });
     presets.follow();

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "editor/PresetBar.h"
 #include "family/Accessible.h"
 #include "family/Help.h"
 #include "family/Palette.h"
 #include "family/Segmented.h"
+#include "presets/PresetBar.h"
 #include "room/tables/Parameters.h"
 
 #include <array>
@@ -39,6 +39,10 @@ public:
 
     static constexpr int width = 800, height = 540;
     static constexpr int numKnobs = 8;
+
+    /** A knob's row of the knob table: its parameter, caption, texts, help and what the view shows
+        of it. The table has a row for each of the numKnobs knobs. */
+    struct KnobRow;
 
     /** What a single clap would sound like in the chosen space or loaded room. Passive: the
         editor's timer writes its inputs and repaints it. */
@@ -118,8 +122,6 @@ public:
     void loadRoom (const juce::File& file);
 
 private:
-    using SliderAttachment = juce::AudioProcessorValueTreeState::SliderAttachment;
-
     void setRoomFileTexts (bool roomFile);
     bool touched (const juce::Component& control) const;
 
@@ -127,7 +129,17 @@ private:
     FamilyLookAndFeel lookAndFeel;
     family::HelpTooltipWindow tooltips;
     SegmentedControl space;
-    juce::Slider size, decay, predelay, early, bass, highs, mod, mix;
+
+    /** One knob as it lives: its row, the slider, the slider's attachment and its cell. */
+    struct Knob
+    {
+        const KnobRow* row = nullptr;
+        juce::Slider slider;
+        std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> attachment;
+        juce::Rectangle<int> cell;
+    };
+    std::array<Knob, numKnobs> knobs;
+
     RoomView view;
     SendEqSwitch sendEq;
     SegmentedControl sendEqPost;
@@ -138,15 +150,8 @@ private:
     bool roomFileShown = false;
     ThemeButton themeButton;
     HelpButton helpButton;
-    std::array<std::unique_ptr<SliderAttachment>, numKnobs> attachments;
     juce::Rectangle<int> viewArea, knobArea;
-    std::array<juce::Rectangle<int>, numKnobs> knobCells;
     family::HoldTracker hold;
-
-    std::array<juce::Slider*, numKnobs> knobs() noexcept
-    {
-        return { &size, &decay, &predelay, &early, &bass, &highs, &mod, &mix };
-    }
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (RoomAudioProcessorEditor)
 };

@@ -217,7 +217,8 @@ void PresetSession::write (juce::XmlElement& state, const Snapshot& snapshot, bo
     // The other slot; its room only when it is not the room that plays.
     const auto& active = snapshot.active;
     const auto& other = snapshot.other;
-    if (! withSlot || (other.values == active.values && other.room == active.room && sameMark (other.mark, active.mark)))
+    if (! withSlot
+        || (other.values == active.values && other.room == active.room && sameMark (other.mark, active.mark)))
         return;
 
     auto slot = presetToXml ({ "", other.values, std::nullopt });
