@@ -234,6 +234,8 @@ TEST (EngineSound, SpaceSwitchFadesOutClearsAndFadesIn)
     for (size_t i = 3000; i < out.left.size(); ++i)
         late = std::max (late, std::abs (out.left[i]));
     EXPECT_GT (before, 0.01f);
+    EXPECT_NE (out.left[958], 0.0f);
+    EXPECT_EQ (out.left[959], 0.0f) << "cut on the 960th sample, 20 ms after the switch";
 
     // ...and the plate starts from empty memories: nothing of the six-second hall survives once
     // the wet low cut (which belongs to no space) has let go of its last few milliseconds.

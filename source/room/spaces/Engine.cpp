@@ -16,7 +16,6 @@ namespace
     than a 0.3 s ramp moves them. */
 constexpr int controlInterval = 32;
 
-constexpr double spaceFadeSeconds = 0.02;
 constexpr float wetLowCutHz = 60.0f;
 
 /** The modulation's deepest swing, at "mod" 100 and a modDepth of 1. */
@@ -31,6 +30,7 @@ void Engine::prepare (double newSampleRate)
 {
     const double sr = newSampleRate;
     sampleRate = sr;
+    spaceFade.prepare (sr);
 
     network.prepare (sr);
     early.prepare (sr);
@@ -89,7 +89,7 @@ void Engine::jumpToTargets() noexcept
     eqFades.jumpToChoice();
     activeSpace = requestedSpace;
     playing = &spec (activeSpace);
-    spaceFade = 1.0f;
+    spaceFade.restart();
 }
 
 void Engine::reset() noexcept
@@ -103,7 +103,7 @@ void Engine::reset() noexcept
     preEq.reset();
     postEq.reset();
     std::fill (std::begin (lowCutState), std::end (lowCutState), 0.0f);
-    spaceFade = 1.0f;
+    spaceFade.restart();
     clockJump.cancel();
     silence.reset();
 }
@@ -133,28 +133,21 @@ void Engine::switchSpace() noexcept
     sampleCounter = 0;
 }
 
-int Engine::chunkLength (int wanted, float fadeStep) const noexcept
+int Engine::chunkLength (int wanted) const noexcept
 {
     // A space switch may only fall on a chunk's first sample: the early pass plays one space per chunk.
     if (requestedSpace == activeSpace)
         return wanted;
-
-    float fade = spaceFade;
-    for (int n = 0; n < wanted; ++n)
-    {
-        fade -= fadeStep;
-        if (fade <= 0.0f)
-            return n == 0 ? wanted : n;
-    }
-    return wanted;
+    const int cut = spaceFade.samplesToCut();
+    return cut <= 0 ? wanted : std::min (cut, wanted);
 }
 
-void Engine::processChunk (float* left, float* right, int length, float fadeStep) noexcept
+void Engine::processChunk (float* left, float* right, int length) noexcept
 {
     // Pass after pass over the chunk: the network's loop is then short and holds nothing but its
     // own chain, so the processor works on several of its samples at once.
     sendPass (left, right, length);
-    inputPass (length, fadeStep);
+    inputPass (length);
     diffusion.process (chunk.tailIn[0], chunk.tailIn[1], length, playing->diffusers, playing->diffusion);
     modulationPass (length);
     networkPass (length);
@@ -181,17 +174,17 @@ void Engine::sendPass (const float* left, const float* right, int length) noexce
     }
 }
 
-void Engine::inputPass (int length, float fadeStep) noexcept
+void Engine::inputPass (int length) noexcept
 {
     // A control that does not glide gives its target sample after sample: while none glides the
     // pass reads the targets, which no other sample of the chunk can change.
     if (smoothed.anyGliding())
-        inputPassWith<true> (length, fadeStep);
+        inputPassWith<true> (length);
     else
-        inputPassWith<false> (length, fadeStep);
+        inputPassWith<false> (length);
 }
 
-template<bool gliding> void Engine::inputPassWith (int length, float fadeStep) noexcept
+template<bool gliding> void Engine::inputPassWith (int length) noexcept
 {
     const auto next = [] (juce::SmoothedValue<float>& value)
     {
@@ -207,21 +200,12 @@ template<bool gliding> void Engine::inputPassWith (int length, float fadeStep) n
 
     for (int n = 0; n < length; ++n)
     {
-        if (requestedSpace != activeSpace)
+        if (spaceFade.advance (requestedSpace != activeSpace))
         {
-            spaceFade -= fadeStep;
-            if (spaceFade <= 0.0f)
-            {
-                spaceFade = 0.0f;
-                activeSpace = requestedSpace;
-                switchSpace();
-            }
+            activeSpace = requestedSpace;
+            switchSpace();
         }
-        else if (spaceFade < 1.0f)
-        {
-            spaceFade = std::min (1.0f, spaceFade + fadeStep);
-        }
-        chunk.fade[n] = spaceFade;
+        chunk.fade[n] = spaceFade.gain();
         const Spec& sp = *playing;
 
         const float s = next (smoothed.size);
@@ -331,11 +315,10 @@ void Engine::process (float* left, float* right, int numSamples, const Controls&
     if (std::exchange (startAtControls, false))
         jumpToTargets();
 
-    const auto fadeStep = (float) (1.0 / (spaceFadeSeconds * sampleRate));
     for (int done = 0; done < numSamples;)
     {
-        const int length = chunkLength (std::min (maxChunk, numSamples - done), fadeStep);
-        processChunk (left + done, right != nullptr ? right + done : nullptr, length, fadeStep);
+        const int length = chunkLength (std::min (maxChunk, numSamples - done));
+        processChunk (left + done, right != nullptr ? right + done : nullptr, length);
         done += length;
     }
 }

@@ -7,6 +7,7 @@
 #include "room/spaces/EarlyReflections.h"
 #include "room/spaces/FeedbackNetwork.h"
 #include "room/spaces/Modulation.h"
+#include "room/spaces/SpaceFade.h"
 #include "room/spaces/StereoDelay.h"
 #include "room/tables/Controls.h"
 
@@ -48,7 +49,7 @@ public:
 
     const Modulation& modulationClock() const noexcept { return modulation; }
     int playingSpace() const noexcept { return activeSpace; }
-    float spaceFadeGain() const noexcept { return spaceFade; }
+    float spaceFadeGain() const noexcept { return spaceFade.gain(); }
     const FeedbackNetwork& feedbackNetwork() const noexcept { return network; }
     const EarlyReflections& earlyReflections() const noexcept { return early; }
     const Diffusers& diffusers() const noexcept { return diffusion; }
@@ -100,11 +101,11 @@ private:
     void setTargets (const Controls& controls) noexcept;
     void jumpToTargets() noexcept;
     void switchSpace() noexcept;
-    int chunkLength (int wanted, float fadeStep) const noexcept;
-    void processChunk (float* left, float* right, int length, float fadeStep) noexcept;
+    int chunkLength (int wanted) const noexcept;
+    void processChunk (float* left, float* right, int length) noexcept;
     void sendPass (const float* left, const float* right, int length) noexcept;
-    void inputPass (int length, float fadeStep) noexcept;
-    template<bool gliding> void inputPassWith (int length, float fadeStep) noexcept;
+    void inputPass (int length) noexcept;
+    template<bool gliding> void inputPassWith (int length) noexcept;
     void modulationPass (int length) noexcept;
     void networkPass (int length) noexcept;
     void mixPass (float* left, float* right, int length) noexcept;
@@ -113,7 +114,7 @@ private:
     int activeSpace = 0;
     const Spec* playing = &spec (0); // activeSpace's record
     int requestedSpace = 0;
-    float spaceFade = 1; // the crossfade's gain, 0..1
+    SpaceFade spaceFade;
     int sampleCounter = 0; // samples since the last control-rate update
     bool startAtControls = true; // until the first block after a preparation
     Smoothed smoothed;

@@ -106,6 +106,7 @@ void Engine::prepare (double newSampleRate)
 {
     const double sr = newSampleRate;
     sampleRate = sr;
+    spaceFade.prepare (sr);
     lineBufferLength = earlyBufferLength = maxDiffuserLength = 0;
 
     for (int k = 0; k < numSpaces; ++k)
@@ -226,7 +227,7 @@ void Engine::reset() noexcept
     std::fill (std::begin (dcState), std::end (dcState), 0.0f);
     std::fill (std::begin (bassState), std::end (bassState), 0.0f);
     std::fill (std::begin (highState), std::end (highState), 0.0f);
-    spaceFade = 1.0f;
+    spaceFade.restart();
 }
 
 void Engine::switchSpace() noexcept
@@ -410,26 +411,16 @@ void Engine::process (float* left, float* right, int numSamples, const Controls&
             v->setCurrentAndTargetValue (v->getTargetValue());
     }
 
-    const float fadeStep = (float) (1.0 / (0.02 * sampleRate)); // 20 ms
     const float sr = (float) sampleRate;
     const float maxPredelay = (float) (predelayLength - 2);
     const float halfPi = 1.5707963267948966f;
 
     for (int n = 0; n < numSamples; ++n)
     {
-        if (requestedSpace != activeSpace)
+        if (spaceFade.advance (requestedSpace != activeSpace))
         {
-            spaceFade -= fadeStep;
-            if (spaceFade <= 0.0f)
-            {
-                spaceFade = 0.0f;
-                activeSpace = requestedSpace;
-                switchSpace();
-            }
-        }
-        else if (spaceFade < 1.0f)
-        {
-            spaceFade = std::min (1.0f, spaceFade + fadeStep);
+            activeSpace = requestedSpace;
+            switchSpace();
         }
 
         const float s = smoothed.size.getNextValue();
@@ -472,7 +463,7 @@ void Engine::process (float* left, float* right, int numSamples, const Controls&
         {
             dcState[ch] += (w[ch] - dcState[ch]) * dcCoef;
             w[ch] -= dcState[ch];
-            w[ch] *= spaceFade;
+            w[ch] *= spaceFade.gain();
         }
 
         if (eqPost)

@@ -54,7 +54,28 @@ struct Engine
     bool eqPost = false;
     bool firstBlock = true;
     juce::SmoothedValue<float> lowCutAmount, highCutAmount, dipAmount;
-    float spaceFade = 1;
+    /** The switch between spaces as it is specified: the old space fades out in a straight line
+        over 20 ms, is cut, and the new one fades in over 20 ms from empty memories; a change back
+        before the cut fades the old one in again from where it stands. Counted in whole samples. */
+    struct SpaceFade
+    {
+        static constexpr double seconds = 0.02;
+        double lengthSamples = 1;
+        double position = 1; // samples of fade: the gain is position / lengthSamples
+
+        void prepare (double rate) noexcept { lengthSamples = seconds * rate; }
+        void restart() noexcept { position = lengthSamples; }
+
+        /** One sample on; true at the cut, where the new space takes over. */
+        bool advance (bool switching) noexcept
+        {
+            position = switching ? std::max (0.0, position - 1.0) : std::min (lengthSamples, position + 1.0);
+            return switching && position == 0.0;
+        }
+
+        float gain() const noexcept { return (float) (position / lengthSamples); }
+    };
+    SpaceFade spaceFade;
     float tailNorm = 0;
     float highCoef = 0;
     float bassCoef = 0;
