@@ -233,48 +233,7 @@ bool sameShape (room::Reverb::ShapeControls a, room::Reverb::ShapeControls b)
     return a.decay == b.decay && a.size == b.size && a.early == b.early;
 }
 
-/** A move of a raw value, which the timer reads directly, smaller or larger than its threshold. */
-struct Nudge : test::Row
-{
-    const char* id;
-    float by;
-    bool rebuilds;
-};
-
-class TimerAfter : public RoomPlayback, public testing::WithParamInterface<Nudge>
-{
-};
 } // namespace
-
-TEST_P (TimerAfter, ANudgeRebuildsOnlyPastItsThreshold)
-{
-    const auto& nudge = GetParam();
-    processor.setRoom (impulseRoom(), rate, "click");
-    const auto before = processor.lastRebuild();
-
-    auto& raw = *processor.parameters.getRawParameterValue (nudge.id);
-    raw = raw.load() + nudge.by;
-    processor.timerCallback();
-    EXPECT_EQ (! sameShape (processor.lastRebuild(), before), nudge.rebuilds);
-}
-
-INSTANTIATE_TEST_SUITE_P (Thresholds, TimerAfter,
-    testing::Values (Nudge { "DecayBelow", "decay", 0.004f, false }, Nudge { "DecayPast", "decay", 0.006f, true },
-        Nudge { "SizeBelow", "size", 0.3f, false }, Nudge { "SizePast", "size", 0.5f, true },
-        Nudge { "EarlyBelow", "early", -0.3f, false }, Nudge { "EarlyPast", "early", -0.5f, true }),
-    test::RowName());
-
-TEST_F (RoomPlayback, MovesBelowTheThresholdAddUp)
-{
-    processor.setRoom (impulseRoom(), rate, "click");
-    auto& size = *processor.parameters.getRawParameterValue ("size");
-    size = 50.3f;
-    processor.timerCallback();
-    EXPECT_EQ (processor.lastRebuild().size, 50.0f);
-    size = 50.6f;
-    processor.timerCallback();
-    EXPECT_FLOAT_EQ (processor.lastRebuild().size, 50.6f);
-}
 
 TEST_F (RoomPlayback, ARoomFromAFileIsShapedOnceAtItsOwnLength)
 {

@@ -1,4 +1,4 @@
-#include "room/reference/ReferenceEngine.h"
+#include "room/spaces/reference/ReferenceEngine.h"
 
 #include "room/tables/Primes.h"
 #include "room/tables/Spec.h"

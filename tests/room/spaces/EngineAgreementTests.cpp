@@ -2,8 +2,8 @@
 // phasors for the modulation); the plain per-sample version in reference/ is the oracle it must
 // follow: within -80 dB of the signal's peak for every space, rate and bus, whatever the controls do.
 
-#include "room/reference/ReferenceEngine.h"
 #include "room/spaces/Engine.h"
+#include "room/spaces/reference/ReferenceEngine.h"
 #include "room/tables/Spec.h"
 #include "support/Rows.h"
 #include "support/Signals.h"
