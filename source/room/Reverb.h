@@ -81,8 +81,8 @@ public:
     /** Takes the room's attributes off a state's root. */
     static void removeRoomState (juce::XmlElement& state);
 
-    /** How long the reverb may ring after its input stops, as the host is told: the longest room
-        a file may hold, which is also the longest decay. */
+    /** How long the reverb may ring after its input stops, as the host is told: the longest
+        decay, and the longest room. */
     static constexpr double tailSeconds = roomMaximumSeconds;
 
     /** Reshapes the installed room with the controls' decay, size and early, and hands it to the

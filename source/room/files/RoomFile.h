@@ -1,6 +1,7 @@
 #pragma once
 
 #include "room/files/RoomShape.h"
+#include "room/tables/Parameters.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -43,7 +44,8 @@ std::vector<float> foldedToOne (const Responses& responses);
 
 inline constexpr double roomMinimumRate = 8000.0;
 inline constexpr double roomMaximumRate = 768000.0;
-inline constexpr double roomMaximumSeconds = 10.0;
+/** The longest room a file gives: as long as Decay can play one. */
+inline constexpr double roomMaximumSeconds = parameter (ids::decay).end;
 inline constexpr int roomMinimumLength = 64; // samples
 
 /** A room of two or four channels above this rate is resampled to it when read: a project
