@@ -1,30 +1,18 @@
 #pragma once
 
+#include "family/Loudness.h"
+#include "family/MeterTap.h"
+
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <array>
 #include <atomic>
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 namespace family
 {
-/** Four-times polyphase interpolator that estimates the peak between samples. */
-struct TruePeak
-{
-    static constexpr int taps = 32;
-    static constexpr int phases = 4;
-
-    TruePeak();
-
-    /** Pushes one sample and returns the largest magnitude of the four interpolated points. */
-    float push (float x) noexcept;
-
-    std::array<float, taps * phases> coefficients {}; // entry 4k + p is tap k of phase p
-    std::array<float, taps> history {};
-    int writeIndex = 0;
-};
-
 /** The family's input/output stage: input and output gain, gain match, an in-time bypass and the
     two meter taps. It wraps whatever a product does in its block. */
 class IoStage
@@ -42,36 +30,9 @@ public:
     /** Turns every bad sample of the buffer into silence; true when there was one. */
     static bool silenceBadSamples (juce::AudioBuffer<float>& buffer) noexcept;
 
-    /** What one measuring point gathers between two readings of its meter. The audio thread merges
-        into the atomics; the meter takes them with exchanges, so nothing is lost or counted twice. */
-    struct MeterTap
-    {
-        std::array<std::atomic<float>, 2> peak {};
-        std::array<std::atomic<float>, 2> sumSquares {};
-        std::atomic<int> samples { 0 };
-        std::atomic<int> channels { 2 };
-        std::atomic<bool> over { false };
-        std::array<int, 2> fullScaleRun {};
-        std::array<TruePeak, 2> truePeak;
-    };
-
-    /** K-weighted mean-square power of a block (the ITU-R BS.1770 pre-filter), for gain match. */
-    struct Weigher
-    {
-        struct Biquad
-        {
-            double b0 = 1, b1 = 0, b2 = 0, a1 = 0, a2 = 0;
-            std::array<std::array<double, 2>, 2> state {}; // [channel][s1, s2]
-
-            double process (double x, int channel) noexcept;
-        };
-
-        double power (const juce::AudioBuffer<float>& buffer, double sampleRate) noexcept;
-        void clearState() noexcept;
-
-        Biquad shelf, highPass;
-        double designedRate = 0;
-    };
+    // The stage's parts, under the names the kit's users know them by.
+    using MeterTap = family::MeterTap;
+    using Weigher = LoudnessWeigher;
 
     IoStage();
 
@@ -90,6 +51,7 @@ public:
     /** Output gain, bypass crossfade and output meter, after the product has processed the view. */
     void processOutput (juce::AudioBuffer<float>& view, int latencySamples) noexcept;
 
+    /** Feeds the tap, in true peaks where the meter shows them. */
     void feedMeter (MeterTap& tap, const juce::AudioBuffer<float>& buffer) noexcept;
 
     /** 10^(0.05 dB), with -100 dB and below as silence. */

@@ -47,6 +47,25 @@ inline juce::AudioBuffer<float> silence (int channels, int samples)
     return buffer;
 }
 
+/** Every sample of every channel at one value. */
+inline juce::AudioBuffer<float> constant (int channels, int samples, float value)
+{
+    juce::AudioBuffer<float> buffer (channels, samples);
+    for (int ch = 0; ch < channels; ++ch)
+        juce::FloatVectorOperations::fill (buffer.getWritePointer (ch), value, samples);
+    return buffer;
+}
+
+/** A full-scale sine, the same on both channels, starting at a phase in radians. */
+inline juce::AudioBuffer<float> sine (double hz, double rate, int samples, double phase = 0.0)
+{
+    juce::AudioBuffer<float> buffer (2, samples);
+    for (int i = 0; i < samples; ++i)
+        for (int ch = 0; ch < 2; ++ch)
+            buffer.setSample (ch, i, (float) std::sin (juce::MathConstants<double>::twoPi * hz * i / rate + phase));
+    return buffer;
+}
+
 /** Silence with one sample of level on every channel. */
 inline juce::AudioBuffer<float> clickAt (int sample, int channels, int samples, float level = 1.0f)
 {

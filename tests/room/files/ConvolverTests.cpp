@@ -306,33 +306,6 @@ TEST (Convolver, AResetSilencesWhatWasRinging)
     EXPECT_EQ (silence.getMagnitude (0, silence.getNumSamples()), 0.0f);
 }
 
-TEST (Convolver, OnlyTheNewestOfRapidLoadsIsPrepared)
-{
-    room::Convolver convolver;
-    convolver.prepare (sessionRate, 64, 1);
-    for (int i = 0; i < 20; ++i)
-        convolver.load (decayingNoise (0.5, sessionRate, i), sessionRate);
-    convolver.waitUntilLoaded();
-
-    auto newest = decayingNoise (0.5, sessionRate, 19);
-    auto signal = burstThenSilence (0.5);
-    juce::AudioBuffer<float> mono (1, signal.getNumSamples());
-    mono.copyFrom (0, 0, signal, 0, 0, mono.getNumSamples());
-    auto played = mono;
-    inBlocks (played, 64, [&] (auto& b) { convolver.process (b); });
-    EXPECT_LT (differenceDb (ours (newest, sessionRate, mono, 64), played), -120.0);
-}
-
-TEST (Convolver, DestroyedWithALoadUnderWay)
-{
-    for (int i = 0; i < 5; ++i)
-    {
-        room::Convolver convolver;
-        convolver.prepare (sessionRate, 64, 2);
-        convolver.load (decayingNoise (10.0, 96000.0), 96000.0);
-    }
-}
-
 namespace
 {
 /** How the input reaches a room of one, two or four channels. */

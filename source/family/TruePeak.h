@@ -1,0 +1,22 @@
+#pragma once
+
+#include <array>
+
+namespace family
+{
+/** Four-times polyphase interpolator that estimates the peak between samples. */
+struct TruePeak final
+{
+    static constexpr int taps = 32;
+    static constexpr int phases = 4;
+
+    TruePeak();
+
+    /** Pushes one sample and returns the largest magnitude of the four interpolated points. */
+    float push (float x) noexcept;
+
+    std::array<float, taps * phases> coefficients {}; // entry 4k + p is tap k of phase p
+    std::array<float, taps> history {};
+    int writeIndex = 0;
+};
+} // namespace family

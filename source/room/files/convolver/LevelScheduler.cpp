@@ -1,0 +1,293 @@
+#include "room/files/convolver/LevelScheduler.h"
+
+#include "room/files/convolver/PartitionPlan.h"
+#include "room/files/convolver/ResponsePrep.h"
+#include "room/files/convolver/Routes.h"
+#include "room/files/convolver/SignalRings.h"
+
+#include <algorithm>
+
+namespace room
+{
+namespace
+{
+constexpr int groupPartitions = 4; // multiply-adds of one unit of work: about one transform's cost
+
+/** acc += x * h, bin by bin, on split spectra. */
+void multiplyAdd (float* __restrict accRe, float* __restrict accIm, const float* __restrict xRe,
+    const float* __restrict xIm, const float* __restrict hRe, const float* __restrict hIm, int bins) noexcept
+{
+    for (int k = 0; k < bins; ++k)
+    {
+        accRe[k] += xRe[k] * hRe[k] - xIm[k] * hIm[k];
+        accIm[k] += xRe[k] * hIm[k] + xIm[k] * hRe[k];
+    }
+}
+} // namespace
+
+/** One level: the spectra of its input blocks, and the job of its newest block. */
+struct LevelScheduler::Level
+{
+    Level (const PartitionPlan& plan, int levelIndex, int numChannels);
+
+    int index = 0, size = 0, start = 0, capacity = 0, bins = 0;
+    const RealFft* fft = nullptr;
+    std::vector<AlignedFloats> inputRe, inputIm; // per channel: capacity blocks of bins, a ring
+    std::vector<AlignedFloats> sumRe, sumIm; // per response and output
+    AlignedFloats timeIn, spectrum, timeOut;
+    int newest = 0; // ring slot of the newest input block
+    int filled = 0; // input blocks since the last reset, up to capacity
+    int channels = 0; // of the job
+
+    // The job of the input block that ended at jobEnd: forward transforms, multiply-adds in groups
+    // of partitions, inverse transforms; its output is due jobEnd + size samples later.
+    int64_t jobEnd = -1;
+    int unitsDone = 0, unitsTotal = 0, groups = 0;
+    const PreparedResponse* responses[2] {}; // the one fading out first
+    Routes routes[2] {}; // each response's paths
+    int numRoutes[2] {};
+    int numResponses = 0;
+    const PreparedResponse* playing = nullptr; // what the level's last job faded to
+
+    bool uses (const PreparedResponse* r) const noexcept
+    {
+        return unitsDone < unitsTotal && std::find (responses, responses + numResponses, r) != responses + numResponses;
+    }
+
+    void reset (const PreparedResponse* latest) noexcept;
+
+    /** The units due by time, then the next job where time ends a block. */
+    void runUntil (int64_t time, const PreparedResponse* latest, int activeChannels, SignalRings& rings) noexcept;
+
+    /** Starts the job of the input block that ended at time, fading from what this level plays to
+        the newest response. */
+    void startJob (int64_t time, const PreparedResponse* latest, int activeChannels) noexcept;
+
+    /** How many of the job's units are due by time: in proportion to the time the job has had,
+        all of them by the end of its period. */
+    int unitsDueBy (int64_t time) const noexcept;
+
+    // The job's units, in order: one forward transform per channel, then the multiply-adds of each
+    // response and path in groups of partitions, then one inverse transform per response and
+    // output.
+    void runUnit (int unit, SignalRings& rings) noexcept;
+
+    /** The newest 2N inputs of one channel into the newest slot of its input spectra. */
+    void transformInput (int channel, const SignalRings& rings) noexcept;
+
+    /** One group of partitions of one response and path, multiplied and added to its output's sum. */
+    void multiplyGroup (int unit) noexcept;
+
+    /** One response and output back to time, added to what is still to play. */
+    void addOutput (int which, SignalRings& rings) noexcept;
+};
+
+LevelScheduler::Level::Level (const PartitionPlan& plan, int levelIndex, int numChannels)
+{
+    const auto& shape = plan.shapes[(size_t) levelIndex];
+    index = levelIndex;
+    size = shape.size;
+    start = shape.start;
+    capacity = shape.capacity;
+    bins = shape.size + 1;
+    fft = plan.ffts[(size_t) levelIndex].get();
+    for (int c = 0; c < numChannels; ++c)
+    {
+        inputRe.push_back (allocateAligned ((size_t) (shape.capacity * bins)));
+        inputIm.push_back (allocateAligned ((size_t) (shape.capacity * bins)));
+    }
+    for (int s = 0; s < 2 * numChannels; ++s)
+    {
+        sumRe.push_back (allocateAligned ((size_t) bins));
+        sumIm.push_back (allocateAligned ((size_t) bins));
+    }
+    timeIn = allocateAligned ((size_t) fft->size());
+    timeOut = allocateAligned ((size_t) fft->size());
+    spectrum = allocateAligned ((size_t) fft->spectrumFloats());
+}
+
+void LevelScheduler::Level::reset (const PreparedResponse* latest) noexcept
+{
+    filled = 0;
+    jobEnd = -1;
+    unitsDone = unitsTotal = 0;
+    numResponses = 0;
+    newest = 0;
+    playing = latest; // nothing rings that could fade
+}
+
+void LevelScheduler::Level::runUntil (
+    int64_t time, const PreparedResponse* latest, int activeChannels, SignalRings& rings) noexcept
+{
+    for (const int due = unitsDueBy (time); unitsDone < due;)
+        runUnit (unitsDone++, rings);
+    if (time % size == 0)
+        startJob (time, latest, activeChannels);
+}
+
+void LevelScheduler::Level::startJob (int64_t time, const PreparedResponse* latest, int activeChannels) noexcept
+{
+    jobEnd = time;
+    newest = (newest + 1) % capacity;
+    filled = std::min (filled + 1, capacity);
+    numResponses = 0;
+    if (latest != nullptr)
+    {
+        // From what this level plays to the newest, however many arrived meanwhile.
+        if (playing != nullptr && playing != latest)
+            responses[numResponses++] = playing;
+        responses[numResponses++] = latest;
+        playing = latest;
+    }
+    channels = activeChannels;
+    numRoutes[0] = numRoutes[1] = 0;
+    int most = 0, multiplies = 0;
+    for (int r = 0; r < numResponses; ++r)
+    {
+        most = std::max (most, responses[r]->levels[(size_t) index].count);
+        numRoutes[r] = routesOf (responses[r]->channels, channels, routes[r]);
+        multiplies += numRoutes[r];
+    }
+    groups = std::max (1, (most + groupPartitions - 1) / groupPartitions);
+    unitsDone = 0;
+    unitsTotal = channels + multiplies * groups + numResponses * channels;
+}
+
+int LevelScheduler::Level::unitsDueBy (int64_t time) const noexcept
+{
+    if (jobEnd < 0)
+        return 0;
+    const auto elapsed = std::min<int64_t> (time - jobEnd, size);
+    return (int) ((unitsTotal * elapsed + size - 1) / size);
+}
+
+void LevelScheduler::Level::runUnit (int unit, SignalRings& rings) noexcept
+{
+    if (unit < channels)
+    {
+        transformInput (unit, rings);
+        return;
+    }
+    unit -= channels;
+
+    const int multiplyUnits = (numRoutes[0] + numRoutes[1]) * groups;
+    if (unit < multiplyUnits)
+        multiplyGroup (unit);
+    else
+        addOutput (unit - multiplyUnits, rings);
+}
+
+void LevelScheduler::Level::transformInput (int channel, const SignalRings& rings) noexcept
+{
+    const float* history = rings.history[(size_t) channel].get();
+    const int64_t first = jobEnd - 2 * size;
+    for (int i = 0; i < 2 * size; ++i)
+        timeIn[(size_t) i] = history[(first + i) & rings.historyMask];
+    fft->forward (timeIn.get(), spectrum.get());
+    float* re = inputRe[(size_t) channel].get() + newest * bins;
+    float* im = inputIm[(size_t) channel].get() + newest * bins;
+    for (int k = 0; k < bins; ++k)
+    {
+        re[k] = spectrum[(size_t) (2 * k)];
+        im[k] = spectrum[(size_t) (2 * k + 1)];
+    }
+}
+
+void LevelScheduler::Level::multiplyGroup (int unit) noexcept
+{
+    int r = 0;
+    for (; unit >= numRoutes[r] * groups; ++r)
+        unit -= numRoutes[r] * groups;
+    const int group = unit % groups, path = unit / groups;
+    const auto& route = routes[r][(size_t) path];
+    const auto& parts = responses[r]->levels[(size_t) index];
+    const auto which = (size_t) (r * channels + route.output);
+    float* accRe = sumRe[which].get();
+    float* accIm = sumIm[which].get();
+    if (group == 0 && (path == 0 || routes[r][(size_t) path - 1].output != route.output))
+    {
+        std::fill_n (accRe, bins, 0.0f);
+        std::fill_n (accIm, bins, 0.0f);
+    }
+    const float* hRe = parts.count > 0 ? parts.re[(size_t) route.response].get() : nullptr;
+    const float* hIm = parts.count > 0 ? parts.im[(size_t) route.response].get() : nullptr;
+    const auto& xRe = inputRe[(size_t) route.input];
+    const auto& xIm = inputIm[(size_t) route.input];
+    const int last = std::min ({ parts.count, filled, (group + 1) * groupPartitions });
+    for (int p = group * groupPartitions; p < last; ++p)
+    {
+        const int slot = (newest - p + capacity) % capacity;
+        multiplyAdd (
+            accRe, accIm, xRe.get() + slot * bins, xIm.get() + slot * bins, hRe + p * bins, hIm + p * bins, bins);
+    }
+}
+
+void LevelScheduler::Level::addOutput (int which, SignalRings& rings) noexcept
+{
+    const int r = which / channels, ch = which % channels;
+    if (responses[r]->levels[(size_t) index].count == 0)
+        return;
+    const float* re = sumRe[(size_t) which].get();
+    const float* im = sumIm[(size_t) which].get();
+    for (int k = 0; k < bins; ++k)
+    {
+        spectrum[(size_t) (2 * k)] = re[k];
+        spectrum[(size_t) (2 * k + 1)] = im[k];
+    }
+    fft->inverse (spectrum.get(), timeOut.get());
+
+    // The second half is this block's output, due from start - N after its end.
+    float* out = rings.ringing[(size_t) ch].get();
+    const int64_t due = jobEnd - size + start;
+    const float* y = timeOut.get() + size;
+    if (numResponses == 2)
+    {
+        // The first block after a new response arrives crossfades from the old one.
+        const float step = 1.0f / (float) size;
+        for (int i = 0; i < size; ++i)
+        {
+            const float rise = (float) (i + 1) * step;
+            out[(due + i) & rings.outputMask] += y[i] * (r == 0 ? 1.0f - rise : rise);
+        }
+    }
+    else
+    {
+        for (int i = 0; i < size; ++i)
+            out[(due + i) & rings.outputMask] += y[i];
+    }
+}
+
+//==============================================================================
+LevelScheduler::LevelScheduler() noexcept = default;
+LevelScheduler::~LevelScheduler() = default;
+LevelScheduler::LevelScheduler (LevelScheduler&&) noexcept = default;
+LevelScheduler& LevelScheduler::operator= (LevelScheduler&&) noexcept = default;
+
+LevelScheduler::LevelScheduler (std::shared_ptr<const PartitionPlan> newPlan, int numChannels)
+    : plan (std::move (newPlan))
+{
+    levels.reserve (plan->shapes.size());
+    for (size_t i = 0; i < plan->shapes.size(); ++i)
+        levels.emplace_back (*plan, (int) i, numChannels);
+}
+
+void LevelScheduler::reset (const PreparedResponse* playing) noexcept
+{
+    // The input spectra are not cleared (megabytes, on the audio thread): blocks from before the
+    // reset are simply never read again.
+    for (auto& level : levels)
+        level.reset (playing);
+}
+
+void LevelScheduler::runUntil (int64_t time, const PreparedResponse* latest, int channels, SignalRings& rings) noexcept
+{
+    for (auto& level : levels)
+        level.runUntil (time, latest, channels, rings);
+}
+
+bool LevelScheduler::holds (const PreparedResponse* response) const noexcept
+{
+    return std::any_of (levels.begin(), levels.end(),
+        [response] (const Level& level) { return level.playing == response || level.uses (response); });
+}
+} // namespace room

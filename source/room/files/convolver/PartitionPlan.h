@@ -1,0 +1,39 @@
+#pragma once
+
+#include "room/files/Fft.h"
+#include "room/files/RoomFile.h"
+
+#include <memory>
+#include <vector>
+
+namespace room
+{
+/** How a response is cut for one processing rate: a direct-form head, then levels of uniform
+    partitions whose sizes grow four-fold (64, 256, 1024, 4096 samples). A level of partition size
+    N starts 2N samples into the response, where the level four times smaller ends, so the work on
+    a block of N inputs can take the N samples during which the next block fills. */
+struct PartitionPlan final
+{
+    /** The longest room, and 50 ms to spare for the rounding of its resampling. */
+    static constexpr double maxResponseSeconds = roomMaximumSeconds + 0.05;
+    static constexpr int headTaps = 128; // direct form: the first level starts at twice its size
+    static constexpr int firstLevelOrder = 6; // 64-sample partitions
+    static constexpr int numLevels = 4; // 64, 256, 1024, 4096
+
+    struct Shape
+    {
+        int order, size, start, capacity; // samples; capacity in partitions
+    };
+
+    /** Plans the transforms: allocates, off the audio thread. */
+    explicit PartitionPlan (double rate);
+
+    /** The largest partition, which sets how far back the levels read and how far ahead they ring. */
+    int largestSize() const noexcept { return shapes.empty() ? 1 << firstLevelOrder : shapes.back().size; }
+
+    double sampleRate = 0;
+    int maxLength = 0; // the longest response played, in samples
+    std::vector<Shape> shapes;
+    std::vector<std::unique_ptr<RealFft>> ffts; // twice each partition size
+};
+} // namespace room
