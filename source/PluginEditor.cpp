@@ -172,22 +172,8 @@ RoomAudioProcessorEditor::RoomAudioProcessorEditor (RoomAudioProcessor& owner)
         knob.attachment = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (
             processor.parameters, knob.row->parameter.id, knob.slider);
     }
-
     setLookAndFeel (&lookAndFeel);
-
-    for (auto& [row, knob, attachment, cell] : knobs)
-    {
-        knob.setSliderStyle (juce::Slider::RotaryHorizontalVerticalDrag);
-        knob.setTextBoxStyle (juce::Slider::TextBoxBelow, false, 90, 18);
-        knob.setDoubleClickReturnValue (true, row->parameter.defaultValue);
-        knob.textFromValueFunction = row->text;
-        if (row->fromText != nullptr)
-            knob.valueFromTextFunction = row->fromText;
-        knob.setTitle (row->caption);
-        family::setHelp (knob, row->help);
-        knob.updateText();
-        addAndMakeVisible (knob);
-    }
+    addKnobs();
 
     space.setTitle ("Space");
     family::setHelp (space,
@@ -238,6 +224,23 @@ RoomAudioProcessorEditor::RoomAudioProcessorEditor (RoomAudioProcessor& owner)
     setSize (width, height);
     addMouseListener (&hold, true);
     startTimer (50);
+}
+
+void RoomAudioProcessorEditor::addKnobs()
+{
+    for (auto& [row, knob, attachment, cell] : knobs)
+    {
+        knob.setSliderStyle (juce::Slider::RotaryHorizontalVerticalDrag);
+        knob.setTextBoxStyle (juce::Slider::TextBoxBelow, false, 90, 18);
+        knob.setDoubleClickReturnValue (true, row->parameter.defaultValue);
+        knob.textFromValueFunction = row->text;
+        if (row->fromText != nullptr)
+            knob.valueFromTextFunction = row->fromText;
+        knob.setTitle (row->caption);
+        family::setHelp (knob, row->help);
+        knob.updateText();
+        addAndMakeVisible (knob);
+    }
 }
 
 RoomAudioProcessorEditor::~RoomAudioProcessorEditor()

@@ -122,6 +122,8 @@ public:
     void loadRoom (const juce::File& file);
 
 private:
+    /** The attached knobs styled from their rows, explained and shown. */
+    void addKnobs();
     void setRoomFileTexts (bool roomFile);
     bool touched (const juce::Component& control) const;
 

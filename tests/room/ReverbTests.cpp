@@ -104,8 +104,7 @@ INSTANTIATE_TEST_SUITE_P (Thresholds, ReverbReshapeAfter,
         Nudge { { "DecayPast" }, &Controls::decay, 0.006f, true },
         Nudge { { "SizeBelow" }, &Controls::size, 0.3f, false }, Nudge { { "SizePast" }, &Controls::size, 0.5f, true },
         Nudge { { "EarlyBelow" }, &Controls::early, -0.3f, false },
-        Nudge { { "EarlyPast" }, &Controls::early, -0.5f, true },
-        Nudge { { "Mix" }, &Controls::mix, 50.0f, false }),
+        Nudge { { "EarlyPast" }, &Controls::early, -0.5f, true }, Nudge { { "Mix" }, &Controls::mix, 50.0f, false }),
     test::RowName());
 
 TEST (ReverbReshape, MovesBelowTheThresholdAddUp)

@@ -126,73 +126,82 @@ void RoomPlayer::process (float* left, float* right, int numSamples, const Contr
     designShelves (c);
 
     const int channels = right != nullptr ? 2 : 1;
-    float* io[2] { left, right };
-    const auto stages = c.eqStages();
-    const bool post = c.eqPost();
-    const auto depthScale = (float) (driftSeconds * processRate);
-    const int lineLength = (int) driftLines[0].size();
-
+    float* const io[2] { left, right };
     for (int start = 0; start < numSamples; start += chunkSize)
     {
         const int length = std::min (chunkSize, numSamples - start);
         for (int ch = 0; ch < channels; ++ch)
             wetScratch.copyFrom (ch, 0, io[ch] + start, length);
 
-        for (int i = 0; i < length; ++i)
-        {
-            const float predelaySamples = roomPredelay.getNextValue();
-            bool setClock = false;
-            int64_t clockAt = 0;
-            const float depth = drift.getNextValue() * depthScale * clockJump.next (setClock, clockAt);
-            if (setClock)
-                driftClock = positionInCycle (clockAt, driftPeriod);
-            if (++driftClock >= driftPeriod)
-                driftClock = 0;
-            const double driftPhase = (double) driftClock / (double) driftPeriod;
-
-            for (int ch = 0; ch < channels; ++ch)
-            {
-                float v = wetScratch.getSample (ch, i);
-                if (! post) // stages switch at once here, and one that is off does not run
-                    v = roomPreEq.processSwitched (v, ch, stages);
-
-                // The right side's drift runs a quarter cycle ahead of the left.
-                auto& line = driftLines[(size_t) ch];
-                line[(size_t) driftWrite] = v;
-                const float d
-                    = (std::sin ((float) (juce::MathConstants<double>::twoPi * (0.25 * ch + driftPhase))) + 1.0f)
-                        * depth
-                    + predelaySamples;
-                const auto whole = (int) d;
-                const auto at
-                    = [&] (int back) { return line[(size_t) ((driftWrite - back + lineLength) % lineLength)]; };
-                const float a = at (whole), b = at (whole + 1);
-                wetScratch.setSample (ch, i, a + (d - (float) whole) * (b - a));
-            }
-            if (++driftWrite >= lineLength)
-                driftWrite = 0;
-        }
-
+        driftChunk (channels, length, c);
         juce::dsp::AudioBlock<float> block (wetScratch.getArrayOfWritePointers(), (size_t) channels, (size_t) length);
         convolver.process (block);
-
-        float peak = 0.0f;
-        for (int i = 0; i < length; ++i)
-        {
-            const auto gains = equalPowerGains (roomMix.getNextValue());
-            const float wetGain = wetGate.getNextValue() * gains.wet;
-            const float dryGain = gains.dry;
-            for (int ch = 0; ch < channels; ++ch)
-            {
-                float w = highShelf.process (lowShelf.process (wetScratch.getSample (ch, i), ch), ch);
-                if (post)
-                    w = roomPostEq.processSwitched (w, ch, stages);
-                float& out = io[ch][start + i];
-                peak = std::max ({ peak, std::abs (w), std::abs (out) });
-                out = w * wetGain + out * dryGain;
-            }
-        }
-        silence.add (peak, length);
+        mixChunk (io, start, channels, length, c);
     }
+}
+
+void RoomPlayer::driftChunk (int channels, int length, const Controls& c) noexcept
+{
+    // The send EQ before the room (in the "Pre" position), then the drifting pre-delay lines.
+    const auto stages = c.eqStages();
+    const bool post = c.eqPost();
+    const auto depthScale = (float) (driftSeconds * processRate);
+    const int lineLength = (int) driftLines[0].size();
+    for (int i = 0; i < length; ++i)
+    {
+        const float predelaySamples = roomPredelay.getNextValue();
+        bool setClock = false;
+        int64_t clockAt = 0;
+        const float depth = drift.getNextValue() * depthScale * clockJump.next (setClock, clockAt);
+        if (setClock)
+            driftClock = positionInCycle (clockAt, driftPeriod);
+        if (++driftClock >= driftPeriod)
+            driftClock = 0;
+        const double driftPhase = (double) driftClock / (double) driftPeriod;
+
+        for (int ch = 0; ch < channels; ++ch)
+        {
+            float v = wetScratch.getSample (ch, i);
+            if (! post) // stages switch at once here, and one that is off does not run
+                v = roomPreEq.processSwitched (v, ch, stages);
+
+            // The right side's drift runs a quarter cycle ahead of the left.
+            auto& line = driftLines[(size_t) ch];
+            line[(size_t) driftWrite] = v;
+            const float d
+                = (std::sin ((float) (juce::MathConstants<double>::twoPi * (0.25 * ch + driftPhase))) + 1.0f) * depth
+                + predelaySamples;
+            const auto whole = (int) d;
+            const auto at = [&] (int back) { return line[(size_t) ((driftWrite - back + lineLength) % lineLength)]; };
+            const float a = at (whole), b = at (whole + 1);
+            wetScratch.setSample (ch, i, a + (d - (float) whole) * (b - a));
+        }
+        if (++driftWrite >= lineLength)
+            driftWrite = 0;
+    }
+}
+
+void RoomPlayer::mixChunk (float* const io[2], int start, int channels, int length, const Controls& c) noexcept
+{
+    // The tone shelves and the send EQ after the room (in the "Post" position), then the mix.
+    const auto stages = c.eqStages();
+    const bool post = c.eqPost();
+    float peak = 0.0f;
+    for (int i = 0; i < length; ++i)
+    {
+        const auto gains = equalPowerGains (roomMix.getNextValue());
+        const float wetGain = wetGate.getNextValue() * gains.wet;
+        const float dryGain = gains.dry;
+        for (int ch = 0; ch < channels; ++ch)
+        {
+            float w = highShelf.process (lowShelf.process (wetScratch.getSample (ch, i), ch), ch);
+            if (post)
+                w = roomPostEq.processSwitched (w, ch, stages);
+            float& out = io[ch][start + i];
+            peak = std::max ({ peak, std::abs (w), std::abs (out) });
+            out = w * wetGain + out * dryGain;
+        }
+    }
+    silence.add (peak, length);
 }
 } // namespace room

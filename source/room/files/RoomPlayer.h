@@ -45,6 +45,8 @@ public:
 
 private:
     void designShelves (const Controls& controls) noexcept;
+    void driftChunk (int channels, int length, const Controls& controls) noexcept;
+    void mixChunk (float* const io[2], int start, int channels, int length, const Controls& controls) noexcept;
 
     double processRate = 48000;
     int chunkSize = 64;

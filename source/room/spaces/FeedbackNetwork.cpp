@@ -152,12 +152,21 @@ template<bool fused>
 void FeedbackNetwork::processWith (
     const float in[2], int space, float s, float depth, const float* swings, float& left, float& right) noexcept
 {
+    // The sixteen lines side by side: each loop runs across the lines, so the compiler can keep
+    // them in vector registers; only the reads and writes at each line's own position are scalar.
+    alignas (16) float read[numLines], damped[numLines];
+    readLines<fused> (space, s, depth, swings, read);
+    dampLines<fused> (read, damped);
+    feedBack<fused> (in, damped, left, right);
+}
+
+template<bool fused>
+void FeedbackNetwork::readLines (int space, float s, float depth, const float* swings, float* y) noexcept
+{
     if (s != splitSize || space != splitSpace)
         splitDelays (space, s);
 
-    // The sixteen lines side by side: each loop below runs across the lines, so the compiler can
-    // keep them in vector registers; only the reads and writes at each line's own position are scalar.
-    alignas (16) float frac[numLines], y[numLines], xm[numLines], x0[numLines], x1[numLines], x2[numLines];
+    alignas (16) float frac[numLines], xm[numLines], x0[numLines], x1[numLines], x2[numLines];
     alignas (16) int index[numLines];
 
     const int write = writeIndex, ring = lineRingLength;
@@ -175,7 +184,7 @@ void FeedbackNetwork::processWith (
         index[i] = i0 + (i0 < 0 ? ring : 0); // the delay is always shorter than the ring
     }
 
-    float* const rings = lineMemory.data();
+    const float* const rings = lineMemory.data();
     const int stride = lineStride;
     for (int i = 0; i < numLines; ++i)
     {
@@ -197,8 +206,11 @@ void FeedbackNetwork::processWith (
         y[i]
             = multiplyAdd<fused> (multiplyAdd<fused> (multiplyAdd<fused> (a, frac[i], -b), frac[i], c), frac[i], x0[i]);
     }
+}
 
-    alignas (16) float held[numLines];
+template<bool fused> void FeedbackNetwork::dampLines (const float* y, float* o) noexcept
+{
+    alignas (16) float held[numLines], fresh[numLines];
     alignas (16) int slot[numLines];
     float* const allpassRings = allpassMemory.data();
     for (int i = 0; i < numLines; ++i)
@@ -206,11 +218,10 @@ void FeedbackNetwork::processWith (
     for (int i = 0; i < numLines; ++i)
         held[i] = allpassRings[slot[i]];
 
-    alignas (16) float o[numLines];
     for (int i = 0; i < numLines; ++i)
     {
         const float u = multiplyAdd<fused> (-allpassCoef, held[i], y[i]);
-        x0[i] = u; // reused as the allpass's new memory
+        fresh[i] = u; // the allpass's new memory
         const float a = multiplyAdd<fused> (allpassCoef, u, held[i]);
 
         // Two bands: below 500 Hz the line is corrected towards its own decay; then the highs roll off.
@@ -221,13 +232,16 @@ void FeedbackNetwork::processWith (
     }
 
     for (int i = 0; i < numLines; ++i)
-        allpassRings[slot[i]] = x0[i];
+        allpassRings[slot[i]] = fresh[i];
     for (int i = 0; i < numLines; ++i)
     {
         const int next = allpassPosition[i] + 1;
         allpassPosition[i] = next >= allpassLengths[i] ? 0 : next;
     }
+}
 
+template<bool fused> void FeedbackNetwork::feedBack (const float in[2], float* o, float& left, float& right) noexcept
+{
     // The outputs' sign patterns, (-1)^i on the left and + + - - on the right, are rows 1 and 2
     // of the mixing matrix: its butterflies sum them on the way, and only the 0.25 is undone.
     hadamard16 (o);
@@ -235,6 +249,9 @@ void FeedbackNetwork::processWith (
     right = tailNorm * 4.0f * o[2];
     for (int i = 0; i < numLines; ++i)
         o[i] = multiplyAdd<fused> (inputGain * inputSign (i), in[i & 1], o[i]);
+
+    float* const rings = lineMemory.data();
+    const int stride = lineStride, write = writeIndex, ring = lineRingLength;
     for (int i = 0; i < numLines; ++i)
         rings[i * stride + write + 1] = o[i];
     if (write == ring - 1) // the guard before the ring

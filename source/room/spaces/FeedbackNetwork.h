@@ -78,6 +78,15 @@ private:
     template<bool fused>
     ZEVERU_ALWAYS_INLINE void processWith (const float in[2], int space, float sizeFactor, float depthSamples,
         const float* swings, float& left, float& right) noexcept;
+    /** The sixteen lines' outputs: each read between samples where its swing puts it. */
+    template<bool fused>
+    ZEVERU_ALWAYS_INLINE void readLines (
+        int space, float sizeFactor, float depthSamples, const float* swings, float* read) noexcept;
+    /** Each line's allpass and its two bands of decay. */
+    template<bool fused> ZEVERU_ALWAYS_INLINE void dampLines (const float* read, float* damped) noexcept;
+    /** The mixing matrix, the outputs taken from it, and the input added on the way back in. */
+    template<bool fused>
+    ZEVERU_ALWAYS_INLINE void feedBack (const float in[2], float* damped, float& left, float& right) noexcept;
     void processBaseline (const float in[2], int space, float sizeFactor, float depthSamples, const float* swings,
         float& left, float& right) noexcept;
     ZEVERU_WIDE_TARGET void processWide (const float in[2], int space, float sizeFactor, float depthSamples,
