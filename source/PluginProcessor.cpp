@@ -9,6 +9,9 @@ namespace
 {
 constexpr int parameterVersion = 1;
 
+/** The parameters projects of 1.8.1 and before do not hold. */
+constexpr std::array appendedAfter181 { ids::width, ids::predelaySync, ids::duck, ids::freeze };
+
 std::unique_ptr<juce::RangedAudioParameter> makeParameter (const room::Parameter& p)
 {
     const juce::ParameterID id { p.id, parameterVersion };
@@ -219,6 +222,10 @@ room::Controls RoomAudioProcessor::readControls() const noexcept
     c.mix = mixValue();
     c.sendEq = sendEqValue();
     c.sendEqPost = sendEqPostValue();
+    c.width = widthValue();
+    c.predelaySync = predelaySyncValue();
+    c.duck = duckValue();
+    c.freeze = freezeValue();
     return c;
 }
 
@@ -372,14 +379,22 @@ void RoomAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
                 child.removeProperty ("value", nullptr);
 
         // JUCE resets a parameter that has no child to its default; a state that leaves one out
-        // should leave it as it is.
+        // should leave it as it is, but for those appended after 1.8.1: a project saved before
+        // them plays them at their defaults, which sound as it did (an old project recalled into
+        // a frozen instance must not stay frozen).
         for (auto* parameter : getParameters())
             if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter))
                 if (! state.getChildWithProperty ("id", ranged->getParameterID()).isValid())
-                    state.appendChild (juce::ValueTree (room::stateKeys::param,
-                                           { { "id", ranged->getParameterID() },
-                                               { "value", ranged->convertFrom0to1 (ranged->getValue()) } }),
+                {
+                    const auto id = ranged->getParameterID();
+                    const bool appended
+                        = std::ranges::any_of (appendedAfter181, [&] (const char* later) { return id == later; });
+                    const float value = appended ? ranged->getDefaultValue() : ranged->getValue();
+                    state.appendChild (
+                        juce::ValueTree (room::stateKeys::param,
+                            { { "id", ranged->getParameterID() }, { "value", ranged->convertFrom0to1 (value) } }),
                         nullptr);
+                }
 
         state.removeProperty (room::presetKeys::layout, nullptr);
         parameters.replaceState (state);

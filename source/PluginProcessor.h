@@ -122,6 +122,10 @@ private:
     SafeValue mixValue { parameters, ids::mix };
     SafeValue sendEqValue { parameters, ids::sendEq };
     SafeValue sendEqPostValue { parameters, ids::sendEqPost };
+    SafeValue widthValue { parameters, ids::width };
+    SafeValue predelaySyncValue { parameters, ids::predelaySync };
+    SafeValue duckValue { parameters, ids::duck };
+    SafeValue freezeValue { parameters, ids::freeze };
 
 public:
     /** The presets, mix lock and the A/B slots (message thread); after the reverb, whose room

@@ -37,6 +37,13 @@ const std::vector<ParameterRow> designedParameters {
     { "inGain", "Input Gain", -24, 24, 0.1f, 1, 0, "dB", {} },
     { "outGain", "Output Gain", -24, 24, 0.1f, 1, 0, "dB", {} },
     { "bypass", "Bypass", 0, 1, 1, 1, 0, "", {} },
+    { "width", "Width", 0, 200, 1, 1, 100, "%", {} },
+    { "predelaySync", "Pre-delay Sync", 0, 18, 1, 1, 0, "",
+        { "Off", "1/64", "1/64 dotted", "1/64 triplet", "1/32", "1/32 dotted", "1/32 triplet", "1/16", "1/16 dotted",
+            "1/16 triplet", "1/8", "1/8 dotted", "1/8 triplet", "1/4", "1/4 dotted", "1/4 triplet", "1/2", "1/2 dotted",
+            "1/2 triplet" } },
+    { "duck", "Duck", 0, 100, 1, 1, 0, "%", {} },
+    { "freeze", "Freeze", 0, 1, 1, 1, 0, "", {} },
 };
 
 using test::noise;
@@ -53,7 +60,7 @@ void setPlain (RoomAudioProcessor& p, const char* id, float value)
 }
 } // namespace
 
-TEST (Parameters, AreTheFourteenOfTheDesignedTableInOrder)
+TEST (Parameters, AreThoseOfTheDesignedTableInOrder)
 {
     RoomAudioProcessor processor;
     const auto& params = processor.getParameters();
@@ -93,7 +100,7 @@ TEST_P (DesignedParameter, MatchesItsRowOfTheTable)
         ASSERT_NE (choice, nullptr);
         EXPECT_EQ (choice->choices, juce::StringArray (row.choices.data(), (int) row.choices.size()));
     }
-    else if (std::string (row.id) == "bypass")
+    else if (std::string (row.id) == "bypass" || std::string (row.id) == "freeze")
         EXPECT_NE (dynamic_cast<juce::AudioParameterBool*> (p), nullptr);
     else
         EXPECT_NE (dynamic_cast<juce::AudioParameterFloat*> (p), nullptr);

@@ -47,7 +47,7 @@ juce::String paramsXml (const juce::String& rootAttributes, const juce::String& 
 }
 } // namespace
 
-TEST (State, AFreshInstanceSavesTheWrapperLayoutAndFourteenParameters)
+TEST (State, AFreshInstanceSavesTheWrapperLayoutAndEveryParameter)
 {
     RoomAudioProcessor p;
     const auto block = saved (p);
@@ -61,7 +61,7 @@ TEST (State, AFreshInstanceSavesTheWrapperLayoutAndFourteenParameters)
 
     const auto xml = savedXml (p);
     EXPECT_EQ (xml->getIntAttribute ("layout"), 2);
-    EXPECT_EQ (xml->getNumChildElements(), 14);
+    EXPECT_EQ (xml->getNumChildElements(), 18);
     for (auto* child : xml->getChildIterator())
         EXPECT_EQ (child->getTagName(), "PARAM");
     for (const char* absent : { "roomData", "roomSr", "roomName", "darkMode" })
@@ -288,6 +288,20 @@ TEST (State, ParametersLeftOutOfAStateKeepTheirValues)
     EXPECT_FLOAT_EQ (plain (p, "size"), 83.0f) << "no child: kept";
     EXPECT_FLOAT_EQ (plain (p, "decay"), 1.6f) << "a child without a value: the default";
     EXPECT_TRUE (savedXml (p)->getChildByAttribute ("id", "size")->hasAttribute ("value"));
+}
+
+TEST (State, AProjectFromBeforeTheMixControlsPlaysThemAtTheirDefaults)
+{
+    // Recalled into an instance that is frozen, narrow, ducked and synced, a project of 1.8.1
+    // (no children for the controls appended since) must sound as it did, not stay frozen.
+    RoomAudioProcessor p;
+    for (auto [id, value] : { std::pair { "freeze", 1.0f }, { "width", 30.0f }, { "duck", 80.0f },
+             { "predelaySync", 5.0f }, { "size", 83.0f } })
+        test::setPlain (p.parameters, id, value);
+    restore (p, binaryOf (paramsXml ("layout=\"2\"", "<PARAM id=\"mix\" value=\"60\"/>")));
+    for (const char* appended : { "freeze", "width", "duck", "predelaySync" })
+        EXPECT_FLOAT_EQ (plain (p, appended), room::findParameter (appended)->defaultValue) << appended;
+    EXPECT_FLOAT_EQ (plain (p, "size"), 83.0f) << "one of 1.8.1's: kept";
 }
 
 TEST (State, AStateWithoutARoomKeepsTheLoadedOne)

@@ -27,11 +27,14 @@ juce::String valuesText (const PresetValues& values)
 
 std::optional<PresetValues> valuesFromText (const juce::String& text)
 {
+    // A mark saved by 1.8.1 holds the values it knew of; the others stand at their defaults.
     const auto words = juce::StringArray::fromTokens (text, " ", "");
-    if (words.size() != numPresetValues)
+    if (words.size() != numPresetValues && words.size() != numPresetValuesOf181)
         return std::nullopt;
     PresetValues values {};
     for (int i = 0; i < numPresetValues; ++i)
+        values[(size_t) i] = presetParameter (i).defaultValue;
+    for (int i = 0; i < words.size(); ++i)
     {
         const double v = words[i].getDoubleValue();
         if (! std::isfinite (v) || ! words[i].containsAnyOf ("0123456789"))

@@ -75,9 +75,10 @@ std::optional<Preset> presetFromXml (const juce::XmlElement& state)
     const auto values = readParams (state);
     for (int i = 0; i < numPresetValues; ++i)
     {
-        if (! values[(size_t) i])
-            return std::nullopt; // a preset sets every value
-        preset.values[(size_t) i] = *values[(size_t) i];
+        // A preset sets every value it knows of; one saved by 1.8.1 knows the first ones only.
+        if (! values[(size_t) i] && i < numPresetValuesOf181)
+            return std::nullopt;
+        preset.values[(size_t) i] = values[(size_t) i].value_or (presetParameter (i).defaultValue);
     }
     preset.room = readStoredRoom (state);
     return preset;

@@ -51,7 +51,8 @@ Preset presetOf (const FactoryPreset& factory);
 std::unique_ptr<juce::XmlElement> presetToXml (const Preset& preset);
 
 /** The preset a state holds, or nothing when it is not a preset of this plug-in: another root,
-    no name, a value missing or not a finite number. Values are brought into their ranges. */
+    no name, a value missing or not a finite number. A preset of 1.8.1 lacks the values added
+    since, which read as their defaults. Values are brought into their ranges. */
 std::optional<Preset> presetFromXml (const juce::XmlElement& state);
 
 /** The eleven values a project's "PARAM" children hold, in preset order; a missing one reads as

@@ -389,6 +389,41 @@ TEST (UserPresets, ASavedPresetLoadsIntoANewInstanceAsItWasSaved)
     EXPECT_EQ (where.presets.list().names, std::vector<juce::String> { "My Chapel" });
 }
 
+TEST (UserPresets, APresetAndAMarkOf181PlayTheControlsAddedSinceAtTheirDefaults)
+{
+    // 1.8.1 wrote eleven values: a preset file of them, and a project marked with one.
+    const juce::String eleven = "2 62 2.4 20 55 15 40 35 45 3 1";
+    juce::String params;
+    const auto words = juce::StringArray::fromTokens (eleven, " ", "");
+    for (int i = 0; i < words.size(); ++i)
+        params << "<PARAM id=\"" << room::presetIds[(size_t) i] << "\" value=\"" << words[i] << "\"/>";
+
+    PresetFolder where;
+    where.write ("Old Hall.xml", "<STATE presetName=\"Old Hall\" layout=\"2\">" + params + "</STATE>");
+    juce::String error;
+    const auto preset = where.presets.load ("Old Hall", error);
+    ASSERT_TRUE (preset.has_value()) << error;
+
+    RoomAudioProcessor p;
+    for (auto [id, value] : { std::pair { ids::width, 30.0f }, { ids::duck, 80.0f }, { ids::predelaySync, 5.0f } })
+        test::setPlain (p.parameters, id, value);
+    p.presets.apply (*preset);
+    for (const char* appended : { ids::width, ids::duck, ids::predelaySync })
+        EXPECT_FLOAT_EQ (plain (p, appended), room::findParameter (appended)->defaultValue) << appended;
+    EXPECT_FLOAT_EQ (plain (p, ids::decay), 2.4f);
+
+    juce::MemoryBlock project;
+    p.getStateInformation (project);
+    auto xml = juce::AudioProcessor::getXmlFromBinary (project.getData(), (int) project.getSize());
+    ASSERT_NE (xml, nullptr);
+    xml->setAttribute ("loadedPresetValues", eleven);
+    juce::AudioProcessor::copyXmlToBinary (*xml, project);
+    RoomAudioProcessor reopened;
+    test::restoreState (reopened, project);
+    EXPECT_EQ (reopened.presets.name(), "Old Hall");
+    EXPECT_TRUE (reopened.presets.matches());
+}
+
 TEST (UserPresets, SavesRenamesAndDeletesWithinTheirFolderOnly)
 {
     PresetFolder where;

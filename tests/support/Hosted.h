@@ -24,7 +24,7 @@ struct HostedParameter : Row
     const char* defaultText;
 };
 
-/** The fourteen parameters in the order a host lists them. */
+/** The parameters in the order a host lists them. */
 inline const HostedParameter hostedParameters[] {
     { "Space", "Room", "Room file", "Room" },
     { "Size", "0", "100", "50" },
@@ -40,6 +40,10 @@ inline const HostedParameter hostedParameters[] {
     { "Input Gain", "-24.0", "24.0", "0.0" },
     { "Output Gain", "-24.0", "24.0", "0.0" },
     { "Bypass", "Off", "On", "Off" },
+    { "Width", "0", "200", "100" },
+    { "Pre-delay Sync", "Off", "1/2 triplet", "Off" },
+    { "Duck", "0", "100", "0" },
+    { "Freeze", "Off", "On", "Off" },
 };
 
 inline hosting::Loaded loadVst3()

@@ -23,12 +23,24 @@ struct Controls
           predelay = defaultOf (ids::predelay), early = defaultOf (ids::early), bass = defaultOf (ids::bass),
           highs = defaultOf (ids::highs), mod = defaultOf (ids::mod), mix = defaultOf (ids::mix);
     float sendEq = defaultOf (ids::sendEq), sendEqPost = defaultOf (ids::sendEqPost);
+    float width = defaultOf (ids::width), predelaySync = defaultOf (ids::predelaySync), duck = defaultOf (ids::duck),
+          freeze = defaultOf (ids::freeze);
 
     /** 0..1 shares of the percentage controls. */
     float mixProportion() const noexcept { return parameter (ids::mix).clamp (mix) * 0.01f; }
     float modAmount() const noexcept { return parameter (ids::mod).clamp (mod) * 0.01f; }
     float predelayMs() const noexcept { return parameter (ids::predelay).clamp (predelay); }
     bool eqPost() const noexcept { return sendEqPost > 0.5f; }
+    bool frozen() const noexcept { return freeze > 0.5f; }
+    float widthProportion() const noexcept { return parameter (ids::width).clamp (width) * 0.01f; }
+    float duckAmount() const noexcept { return parameter (ids::duck).clamp (duck) * 0.01f; }
+
+    /** The note value "Pre-delay Sync" names, or null when it is "Off". */
+    const NoteValue* syncNote() const noexcept
+    {
+        const auto choice = (int) std::lround (predelaySync);
+        return choice >= 1 && choice <= (int) noteValues.size() ? &noteValues[(std::size_t) choice - 1] : nullptr;
+    }
 
     /** The stages the send EQ choice plays. */
     EqStages eqStages() const noexcept { return sendEqChoice ((int) std::lround (sendEq)).stages; }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "room/tables/NoteValues.h"
 #include "room/tables/SendEqChoices.h"
 #include "room/tables/Spec.h"
 
@@ -30,6 +31,10 @@ inline constexpr const char* inGain = "inGain";
 inline constexpr const char* outGain = "outGain";
 inline constexpr const char* gainMatch = "gainMatch"; // looked up by the stage; this product has none
 inline constexpr const char* bypass = "bypass";
+inline constexpr const char* width = "width";
+inline constexpr const char* predelaySync = "predelaySync";
+inline constexpr const char* duck = "duck";
+inline constexpr const char* freeze = "freeze";
 } // namespace ids
 
 enum class ParameterKind
@@ -101,6 +106,12 @@ inline constexpr std::array parameterTable {
     detail::floating (ids::inGain, "Input Gain", -24.0f, 24.0f, 0.1f, 1.0f, 0.0f, "dB"),
     detail::floating (ids::outGain, "Output Gain", -24.0f, 24.0f, 0.1f, 1.0f, 0.0f, "dB"),
     detail::toggle (ids::bypass, "Bypass", false),
+    // Appended after 1.8.1: a project saved without them plays them at these defaults, which
+    // sound as 1.8.1 did.
+    detail::floating (ids::width, "Width", 0.0f, 200.0f, 1.0f, 1.0f, 100.0f, "%"),
+    detail::choice (ids::predelaySync, "Pre-delay Sync", syncChoiceNames),
+    detail::floating (ids::duck, "Duck", 0.0f, 100.0f, 1.0f, 1.0f, 0.0f, "%"),
+    detail::toggle (ids::freeze, "Freeze", false),
 };
 
 /** The row of an ID, or null when the table has none. */
