@@ -67,6 +67,9 @@ public:
     /** The room now loaded, or null. */
     std::shared_ptr<const LoadedRoom> loadedRoom() const override;
 
+    /** The editor's Clear: everything that rings falls silent within 10 ms of the next block. */
+    void clearTail() noexcept { reverb.clear(); }
+
     /** The space the reverb plays, 0..4, whatever a host has written into the parameter. */
     int spaceIndex() const noexcept;
 

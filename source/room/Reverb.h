@@ -56,6 +56,9 @@ public:
     /** Plays a frame in place; right is null for a mono bus. */
     void process (float* left, float* right, int numSamples, const Controls& controls) noexcept;
 
+    /** Any thread: silences everything that rings, with a short fade, from the next frame on. */
+    void clear() noexcept { clearRequested.store (true, std::memory_order_release); }
+
     /** A frame the reverb did not hear (the bypass held it): the render's position moves on. */
     void skip (int numSamples) noexcept { renderPosition += numSamples; }
 
@@ -120,6 +123,7 @@ private:
     Engine engine;
     RoomPlayer roomPlayer;
     bool ready = false;
+    std::atomic<bool> clearRequested { false };
 
     // The room: installed on the message thread or whichever thread the host restores projects
     // on, never read by the audio thread, which only learns from roomLoaded whether there is one.
