@@ -158,6 +158,7 @@ void RoomAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::M
         return;
     }
     reverb.followTransport (playingPosition(), isNonRealtime());
+    reverb.followTempo (tempo());
 
     // The stage's dry rings hold ringLength samples: a longer block (offline renders send them)
     // runs as several frames so that the bypass never plays overwritten input.
@@ -167,6 +168,15 @@ void RoomAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::M
             std::min (family::IoStage::ringLength, numSamples - start));
         processFrame (view, midi);
     }
+}
+
+std::optional<double> RoomAudioProcessor::tempo() const
+{
+    if (auto* head = getPlayHead())
+        if (const auto info = head->getPosition(); info.hasValue())
+            if (const auto bpm = info->getBpm(); bpm.hasValue())
+                return *bpm;
+    return std::nullopt;
 }
 
 std::optional<int64_t> RoomAudioProcessor::playingPosition() const

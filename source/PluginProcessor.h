@@ -96,6 +96,7 @@ private:
 
     void processFrame (juce::AudioBuffer<float>& view, juce::MidiBuffer& midi);
     std::optional<int64_t> playingPosition() const;
+    std::optional<double> tempo() const;
     room::Controls readControls() const noexcept;
 
     room::Reverb reverb;

@@ -58,6 +58,14 @@ bool Reverb::prepare (double sampleRate, int maximumBlockSize, const Controls& c
     nextReshapeAt = std::numeric_limits<int64_t>::min();
     reshapeGridSamples = std::max<int64_t> (1, std::llround (reshapeIntervalMs * 0.001 * sampleRate));
 
+    wetWidth.reset (sampleRate, glideSeconds::width);
+    wetWidth.setCurrentAndTargetValue (controls.widthProportion());
+    duckAmount.reset (sampleRate, glideSeconds::duck);
+    duckAmount.setCurrentAndTargetValue (controls.duckAmount());
+    duck.prepare (sampleRate);
+    clearFadeSamples = std::max (1, (int) std::lround (clearFadeSeconds * sampleRate));
+    clearLeft = -1;
+
     // The convolver keeps its room at the same rate and prepares it again at a new one: only a
     // shape that moved meanwhile needs a reshape.
     const juce::ScopedLock lock (roomLock);
@@ -91,11 +99,25 @@ void Reverb::followTransport (std::optional<int64_t> playingAt, bool offline) no
     renderingOffline = offline;
 }
 
-void Reverb::process (float* left, float* right, int numSamples, const Controls& controls) noexcept
+void Reverb::followTempo (std::optional<double> beatsPerMinute) noexcept
+{
+    tempoBpm = beatsPerMinute && std::isfinite (*beatsPerMinute) && *beatsPerMinute > 0.0 ? *beatsPerMinute : 0.0;
+}
+
+Controls Reverb::withTempo (const Controls& controls) const noexcept
+{
+    auto played = controls;
+    if (const auto* note = controls.syncNote(); note != nullptr && tempoBpm > 0.0)
+        played.predelay = (float) noteMilliseconds (*note, tempoBpm);
+    return played;
+}
+
+void Reverb::process (float* left, float* right, int numSamples, const Controls& asked) noexcept
 {
     const auto frameStart = std::exchange (renderPosition, renderPosition + numSamples);
     if (! ready || numSamples < 1)
         return;
+    const auto controls = withTempo (asked);
 
     // While the room file plays, the engine keeps the algorithmic space it played last, so that
     // its tail fades out as it was.
@@ -115,12 +137,72 @@ void Reverb::process (float* left, float* right, int numSamples, const Controls&
         catchUpWithTheRoomShape (frameStart, controls);
     startPaths (toRoom, controls);
 
+    wetWidth.setTargetValue (controls.widthProportion());
+    duckAmount.setTargetValue (controls.duckAmount());
+    if (clearRequested.exchange (false, std::memory_order_acquire))
+        clearLeft = clearFadeSamples;
+    if (! shapesWet())
+    {
+        playPaths (left, right, numSamples, frameStart, toRoom, spaces, controls, {});
+        return;
+    }
+
+    // Clear's fade ends on a chunk's last sample, so that what rings is silenced right after it.
+    for (int start = 0; start < numSamples;)
+    {
+        const int length = std::min ({ shapeChunk, numSamples - start, clearLeft > 0 ? clearLeft : shapeChunk });
+        float* const l = left + start;
+        float* const r = right != nullptr ? right + start : nullptr;
+        const auto shape = shapeOf (l, r, length);
+        playPaths (l, r, length, frameStart + start, toRoom, spaces, controls, shape);
+        if (clearLeft == 0)
+        {
+            engine.silence();
+            roomPlayer.silence();
+            clearLeft = -1;
+        }
+        start += length;
+    }
+}
+
+void Reverb::playPaths (float* left, float* right, int numSamples, int64_t frameStart, bool toRoom,
+    const Controls& spaces, const Controls& file, const WetShape& shape) noexcept
+{
     if (toRoom && fadePosition == fadeSamples && ! spacesRunning)
-        playRoom (left, right, numSamples, frameStart, controls);
+        playRoom (left, right, numSamples, frameStart, file, shape);
     else if (! toRoom && fadePosition == 0 && ! roomRunning)
-        playSpaces (left, right, numSamples, frameStart, spaces);
+        playSpaces (left, right, numSamples, frameStart, spaces, shape);
     else
-        crossfade (left, right, numSamples, frameStart, toRoom, spaces, controls);
+        crossfade (left, right, numSamples, frameStart, toRoom, spaces, file, shape);
+}
+
+bool Reverb::shapesWet() const noexcept
+{
+    return wetWidth.isSmoothing() || wetWidth.getTargetValue() != 1.0f || duckAmount.isSmoothing()
+        || duckAmount.getTargetValue() > 0.0f || clearLeft >= 0;
+}
+
+WetShape Reverb::shapeOf (const float* left, const float* right, int numSamples) noexcept
+{
+    const bool widens = wetWidth.isSmoothing() || wetWidth.getTargetValue() != 1.0f;
+    const bool ducks = duckAmount.isSmoothing() || duckAmount.getTargetValue() > 0.0f;
+    const bool clears = clearLeft >= 0;
+    for (int n = 0; n < numSamples; ++n)
+    {
+        widthScratch[(size_t) n] = wetWidth.getNextValue();
+        float gain = 1.0f;
+        if (ducks)
+        {
+            const float magnitude = std::max (std::abs (left[n]), right != nullptr ? std::abs (right[n]) : 0.0f);
+            gain = duck.next (magnitude, duckAmount.getNextValue());
+        }
+        if (clears)
+            gain *= (float) std::max (0, --clearLeft) / (float) clearFadeSamples;
+        gainScratch[(size_t) n] = gain;
+    }
+    if (! ducks)
+        duck.reset(); // a duck switched on starts from silence, in its attack
+    return { widens ? widthScratch.data() : nullptr, ducks || clears ? gainScratch.data() : nullptr };
 }
 
 void Reverb::startPaths (bool toRoom, const Controls& controls) noexcept
@@ -139,7 +221,7 @@ void Reverb::startPaths (bool toRoom, const Controls& controls) noexcept
 }
 
 void Reverb::crossfade (float* left, float* right, int numSamples, int64_t frameStart, bool toRoom,
-    const Controls& spaces, const Controls& file) noexcept
+    const Controls& spaces, const Controls& file, const WetShape& shape) noexcept
 {
     // Both paths hear the input; the output moves linearly from one to the other, which keeps the
     // dry share they have in common at its level.
@@ -152,8 +234,8 @@ void Reverb::crossfade (float* left, float* right, int numSamples, int64_t frame
         for (int ch = 0; ch < channels; ++ch)
             std::copy (io[ch], io[ch] + length, other[ch]);
 
-        playSpaces (other[0], other[1], length, frameStart + start, spaces);
-        playRoom (io[0], io[1], length, frameStart + start, file);
+        playSpaces (other[0], other[1], length, frameStart + start, spaces, shape.from (start));
+        playRoom (io[0], io[1], length, frameStart + start, file, shape.from (start));
 
         for (int i = 0; i < length; ++i)
         {
@@ -167,16 +249,18 @@ void Reverb::crossfade (float* left, float* right, int numSamples, int64_t frame
     roomRunning = fadePosition > 0;
 }
 
-void Reverb::playSpaces (float* left, float* right, int numSamples, int64_t position, const Controls& controls) noexcept
+void Reverb::playSpaces (float* left, float* right, int numSamples, int64_t position, const Controls& controls,
+    const WetShape& shape) noexcept
 {
     keepOnTheTimeline (engine, spacesDueAt, position, numSamples);
-    engine.process (left, right, numSamples, controls);
+    engine.process (left, right, numSamples, controls, shape);
 }
 
-void Reverb::playRoom (float* left, float* right, int numSamples, int64_t position, const Controls& controls) noexcept
+void Reverb::playRoom (float* left, float* right, int numSamples, int64_t position, const Controls& controls,
+    const WetShape& shape) noexcept
 {
     keepOnTheTimeline (roomPlayer, roomDueAt, position, numSamples);
-    roomPlayer.process (left, right, numSamples, controls, roomLoaded.load());
+    roomPlayer.process (left, right, numSamples, controls, roomLoaded.load(), shape);
 }
 
 //==============================================================================

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "room/dsp/DuckFollower.h"
+#include "room/dsp/WetShape.h"
 #include "room/files/RoomFile.h"
 #include "room/files/RoomPlayer.h"
 #include "room/files/RoomShape.h"
@@ -53,7 +55,12 @@ public:
         the transport plays (nothing when it is stopped or unknown), and whether it renders offline. */
     void followTransport (std::optional<int64_t> playingAt, bool offline) noexcept;
 
-    /** Plays a frame in place; right is null for a mono bus. */
+    /** Once per host block: the host's tempo, when it tells one. A note value of "Pre-delay Sync"
+        is timed by it; without one the pre-delay is the knob's. */
+    void followTempo (std::optional<double> beatsPerMinute) noexcept;
+
+    /** Plays a frame in place; right is null for a mono bus. Both paths' wet signal is shaped
+        alike before the mix: its width, the duck, and Clear's fade. */
     void process (float* left, float* right, int numSamples, const Controls& controls) noexcept;
 
     /** Any thread: silences everything that rings, with a short fade, from the next frame on. */
@@ -111,14 +118,24 @@ public:
     /** How long a switch between the algorithmic spaces and the room file takes. */
     static constexpr double pathFadeSeconds = 0.1;
 
+    /** How long Clear fades what rings before it silences it. */
+    static constexpr double clearFadeSeconds = 0.005;
+
 private:
     bool shapeMoved (const Controls& controls) const noexcept; // under roomLock
     void catchUpWithTheRoomShape (int64_t position, const Controls& controls);
     void startPaths (bool toRoom, const Controls& controls) noexcept;
     void crossfade (float* left, float* right, int numSamples, int64_t frameStart, bool toRoom, const Controls& spaces,
-        const Controls& file) noexcept;
-    void playSpaces (float* left, float* right, int numSamples, int64_t position, const Controls& controls) noexcept;
-    void playRoom (float* left, float* right, int numSamples, int64_t position, const Controls& controls) noexcept;
+        const Controls& file, const WetShape& shape) noexcept;
+    Controls withTempo (const Controls& controls) const noexcept;
+    void playPaths (float* left, float* right, int numSamples, int64_t frameStart, bool toRoom, const Controls& spaces,
+        const Controls& file, const WetShape& shape) noexcept;
+    bool shapesWet() const noexcept;
+    WetShape shapeOf (const float* left, const float* right, int numSamples) noexcept;
+    void playSpaces (float* left, float* right, int numSamples, int64_t position, const Controls& controls,
+        const WetShape& shape) noexcept;
+    void playRoom (float* left, float* right, int numSamples, int64_t position, const Controls& controls,
+        const WetShape& shape) noexcept;
 
     Engine engine;
     RoomPlayer roomPlayer;
@@ -140,6 +157,15 @@ private:
     bool startAtControls = true; // the first block after a preparation plays its path at once
     float spacesChoice = 0; // the algorithmic space the engine plays while the room file is chosen
     juce::AudioBuffer<float> fadeScratch;
+
+    // What shapes the wet signal, a chunk at a time while anything does.
+    static constexpr int shapeChunk = 512;
+    juce::SmoothedValue<float> wetWidth, duckAmount;
+    DuckFollower duck;
+    int clearFadeSamples = 240;
+    int clearLeft = -1; // samples of Clear's fade still to play; -1 when not clearing
+    double tempoBpm = 0; // 0 when the host tells none
+    std::array<float, shapeChunk> widthScratch {}, gainScratch {};
 
     // Where the render stands, in samples, bypassed or not: from the timeline where the transport
     // started, else from the preparation. Offline, the room is reshaped at most once per grid

@@ -23,8 +23,9 @@ void RoomPlayer::prepare (double sampleRate, int maximumBlockSize)
 
     for (auto& line : driftLines)
     {
-        // The longest pre-delay, the drift's whole swing, 2 ms to spare and the interpolation's taps.
-        const double longestSeconds = parameter (ids::predelay).end * 0.001 + 2.0 * driftSeconds + 0.002;
+        // The longest pre-delay (a note value's), the drift's whole swing, 2 ms to spare and the
+        // interpolation's taps.
+        const double longestSeconds = longestSyncedPredelaySeconds + 2.0 * driftSeconds + 0.002;
         line.assign ((size_t) std::ceil (longestSeconds * sampleRate) + 8, 0.0f);
     }
 
@@ -37,7 +38,7 @@ void RoomPlayer::prepare (double sampleRate, int maximumBlockSize)
     driftClock = 0;
     driftWrite = 0;
     clockJump.prepare (sampleRate);
-    silence.reset();
+    quiet.reset();
     wetScratch.setSize (2, chunkSize);
 
     drift.reset (sampleRate, glideSeconds::mod);
@@ -50,6 +51,16 @@ void RoomPlayer::prepare (double sampleRate, int maximumBlockSize)
 
 void RoomPlayer::enter (const Controls& c) noexcept
 {
+    silence();
+    roomMix.setCurrentAndTargetValue (c.mixProportion());
+    drift.setCurrentAndTargetValue (c.modAmount());
+    roomPredelay.setCurrentAndTargetValue (c.predelayMs() * 0.001f * (float) processRate);
+    wetGate.setCurrentAndTargetValue (0.0f);
+    clockJump.cancel();
+}
+
+void RoomPlayer::silence() noexcept
+{
     convolver.reset();
     for (auto& line : driftLines)
         std::fill (line.begin(), line.end(), 0.0f);
@@ -57,20 +68,14 @@ void RoomPlayer::enter (const Controls& c) noexcept
     roomPostEq.reset();
     lowShelf.clear();
     highShelf.clear();
-
-    roomMix.setCurrentAndTargetValue (c.mixProportion());
-    drift.setCurrentAndTargetValue (c.modAmount());
-    roomPredelay.setCurrentAndTargetValue (c.predelayMs() * 0.001f * (float) processRate);
-    wetGate.setCurrentAndTargetValue (0.0f);
-    clockJump.cancel();
-    silence.reset();
+    quiet.reset();
 }
 
 void RoomPlayer::followTimeline (int64_t timelineSample) noexcept
 {
     // The drift's phase is counted in whole samples, so a timeline position sets it exactly; the
     // longest any input takes to sound is the drifting pre-delay (the room rings at once).
-    if (clockJump.follow (timelineSample, silence.quietFor ((int64_t) driftLines[0].size())))
+    if (clockJump.follow (timelineSample, quiet.quietFor ((int64_t) driftLines[0].size())))
         driftClock = positionInCycle (timelineSample, driftPeriod);
 }
 
@@ -83,7 +88,7 @@ void RoomPlayer::startRender() noexcept
 bool RoomPlayer::isQuiet() const noexcept
 {
     // The longest a room rings, behind the longest drifting pre-delay.
-    return silence.quietFor (
+    return quiet.quietFor (
         (int64_t) std::ceil (Convolver::maxResponseSeconds * processRate) + (int64_t) driftLines[0].size());
 }
 
@@ -104,7 +109,8 @@ void RoomPlayer::designShelves (const Controls& c) noexcept
     follow (highShelf, shelfHighsDb, voicing::roomHighsShelfDb (c.highs), makeHighShelf, voicing::roomHighsShelfHz);
 }
 
-void RoomPlayer::process (float* left, float* right, int numSamples, const Controls& c, bool roomLoaded) noexcept
+void RoomPlayer::process (
+    float* left, float* right, int numSamples, const Controls& c, bool roomLoaded, const WetShape& shape) noexcept
 {
     roomMix.setTargetValue (c.mixProportion());
     drift.setTargetValue (c.modAmount());
@@ -136,7 +142,7 @@ void RoomPlayer::process (float* left, float* right, int numSamples, const Contr
         driftChunk (channels, length, c);
         juce::dsp::AudioBlock<float> block (wetScratch.getArrayOfWritePointers(), (size_t) channels, (size_t) length);
         convolver.process (block);
-        mixChunk (io, start, channels, length, c);
+        mixChunk (io, start, channels, length, c, shape.from (start));
     }
 }
 
@@ -181,9 +187,10 @@ void RoomPlayer::driftChunk (int channels, int length, const Controls& c) noexce
     }
 }
 
-void RoomPlayer::mixChunk (float* const io[2], int start, int channels, int length, const Controls& c) noexcept
+void RoomPlayer::mixChunk (
+    float* const io[2], int start, int channels, int length, const Controls& c, const WetShape& shape) noexcept
 {
-    // The tone shelves and the send EQ after the room (in the "Post" position), then the mix.
+    // The tone shelves and the send EQ after the room (in the "Post" position), the shape, then the mix.
     const auto stages = c.eqStages();
     const bool post = c.eqPost();
     float peak = 0.0f;
@@ -192,16 +199,21 @@ void RoomPlayer::mixChunk (float* const io[2], int start, int channels, int leng
         const auto gains = equalPowerGains (roomMix.getNextValue());
         const float wetGain = wetGate.getNextValue() * gains.wet;
         const float dryGain = gains.dry;
+        float w[2] {};
         for (int ch = 0; ch < channels; ++ch)
         {
-            float w = highShelf.process (lowShelf.process (wetScratch.getSample (ch, i), ch), ch);
+            w[ch] = highShelf.process (lowShelf.process (wetScratch.getSample (ch, i), ch), ch);
             if (post)
-                w = roomPostEq.processSwitched (w, ch, stages);
+                w[ch] = roomPostEq.processSwitched (w[ch], ch, stages);
+        }
+        shape.apply (i, w[0], w[1], channels == 2);
+        for (int ch = 0; ch < channels; ++ch)
+        {
             float& out = io[ch][start + i];
-            peak = std::max ({ peak, std::abs (w), std::abs (out) });
-            out = w * wetGain + out * dryGain;
+            peak = std::max ({ peak, std::abs (w[ch]), std::abs (out) });
+            out = w[ch] * wetGain + out * dryGain;
         }
     }
-    silence.add (peak, length);
+    quiet.add (peak, length);
 }
 } // namespace room

@@ -3,6 +3,7 @@
 #include "room/dsp/Biquad.h"
 #include "room/dsp/SendEq.h"
 #include "room/dsp/TimelineClock.h"
+#include "room/dsp/WetShape.h"
 #include "room/files/Convolver.h"
 #include "room/tables/Controls.h"
 
@@ -26,8 +27,14 @@ public:
     void enter (const Controls& controls) noexcept;
 
     /** Plays a block in place; right is null for a mono bus. roomLoaded: a room has been handed
-        to the convolver; without one the dry signal passes untouched. */
-    void process (float* left, float* right, int numSamples, const Controls& controls, bool roomLoaded) noexcept;
+        to the convolver; without one the dry signal passes untouched. The wet signal is shaped
+        (width, gain) before the mix. Freeze has nothing to hold here: a recorded room has no tail
+        of its own, so the room plays on. */
+    void process (float* left, float* right, int numSamples, const Controls& controls, bool roomLoaded,
+        const WetShape& shape = {}) noexcept;
+
+    /** Silences the convolution and every memory (what Clear does); the drift's clock counts on. */
+    void silence() noexcept;
 
     /** The host's transport started playing at this timeline sample: the drift's phase is set
         there, at once when nothing rings, else with the drift faded out and in around the jump. */
@@ -46,7 +53,8 @@ public:
 private:
     void designShelves (const Controls& controls) noexcept;
     void driftChunk (int channels, int length, const Controls& controls) noexcept;
-    void mixChunk (float* const io[2], int start, int channels, int length, const Controls& controls) noexcept;
+    void mixChunk (float* const io[2], int start, int channels, int length, const Controls& controls,
+        const WetShape& shape) noexcept;
 
     double processRate = 48000;
     int chunkSize = 64;
@@ -56,7 +64,7 @@ private:
     int64_t driftClock = 0; // samples into the drift's cycle
     int64_t driftPeriod = 96000;
     ClockJump clockJump;
-    Silence silence;
+    Silence quiet;
     SendEq roomPreEq, roomPostEq;
     Biquad lowShelf, highShelf;
     float shelfBassDb = 1000, shelfHighsDb = 1000;

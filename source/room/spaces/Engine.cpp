@@ -21,8 +21,9 @@ constexpr float wetLowCutHz = 60.0f;
 /** The modulation's deepest swing, at "mod" 100 and a modDepth of 1. */
 constexpr float modDepthSeconds = 0.0012f;
 
-/** Room behind the pre-delay's longest setting, and behind the tail delay's 22 ms at the largest size. */
-constexpr double predelaySeconds = parameter (ids::predelay).end * 0.001, tailDelaySeconds = 0.06;
+/** Room behind the longest pre-delay (a note value's, synced to a slow tempo), and behind the tail
+    delay's 22 ms at the largest size. */
+constexpr double predelaySeconds = longestSyncedPredelaySeconds, tailDelaySeconds = 0.06;
 constexpr int ringMargin = 8;
 } // namespace
 
@@ -31,6 +32,7 @@ void Engine::prepare (double newSampleRate)
     const double sr = newSampleRate;
     sampleRate = sr;
     spaceFade.prepare (sr);
+    freeze.prepare (sr);
 
     network.prepare (sr);
     early.prepare (sr);
@@ -68,6 +70,11 @@ void Engine::setTargets (const Controls& c) noexcept
     eqPost = c.eqPost();
     eqFades.setChoice (c.eqStages());
     requestedSpace = recordOf ((int) std::lround (c.space));
+    if (c.frozen() != frozen)
+    {
+        frozen = c.frozen();
+        network.hold (frozen);
+    }
 
     smoothed.size.setTargetValue (sizeFactor (c.size));
     smoothed.decay.setTargetValue (parameter (ids::decay).clamp (c.decay));
@@ -90,22 +97,29 @@ void Engine::jumpToTargets() noexcept
     activeSpace = requestedSpace;
     playing = &spec (activeSpace);
     spaceFade.restart();
+    freeze.jump (frozen);
+    network.setWholeness (freeze.amount);
 }
 
 void Engine::reset() noexcept
+{
+    silence();
+    modulation.reset();
+    spaceFade.restart();
+    clockJump.cancel();
+}
+
+void Engine::silence() noexcept
 {
     network.clear();
     early.reset();
     tailDelay.reset();
     predelay.reset();
     diffusion.clear();
-    modulation.reset();
     preEq.reset();
     postEq.reset();
     std::fill (std::begin (lowCutState), std::end (lowCutState), 0.0f);
-    spaceFade.restart();
-    clockJump.cancel();
-    silence.reset();
+    quiet.reset();
 }
 
 void Engine::followTimeline (int64_t timelineSample) noexcept
@@ -118,7 +132,7 @@ bool Engine::isQuiet() const noexcept
 {
     // The longest an input takes to sound: through the longest pre-delay, the tail's extra delay
     // and the latest reflection.
-    return silence.quietFor (predelay.length() + tailDelay.length() + early.reach());
+    return quiet.quietFor (predelay.length() + tailDelay.length() + early.reach());
 }
 
 void Engine::switchSpace() noexcept
@@ -142,7 +156,7 @@ int Engine::chunkLength (int wanted) const noexcept
     return cut <= 0 ? wanted : std::min (cut, wanted);
 }
 
-void Engine::processChunk (float* left, float* right, int length) noexcept
+void Engine::processChunk (float* left, float* right, int length, const WetShape& shape) noexcept
 {
     // Pass after pass over the chunk: the network's loop is then short and holds nothing but its
     // own chain, so the processor works on several of its samples at once.
@@ -155,7 +169,7 @@ void Engine::processChunk (float* left, float* right, int length) noexcept
     float* const earlyOut[2] { chunk.early[0], chunk.early[1] };
     early.sumChunk (activeSpace, chunk.sizeFactor, length, earlyOut);
 
-    mixPass (left, right, length);
+    mixPass (left, right, length, shape);
 }
 
 void Engine::sendPass (const float* left, const float* right, int length) noexcept
@@ -207,12 +221,13 @@ template<bool gliding> void Engine::inputPassWith (int length) noexcept
         }
         chunk.fade[n] = spaceFade.gain();
         const Spec& sp = *playing;
+        const float playingShare = 1.0f - (chunk.frozen[n] = freeze.advance (frozen));
 
         const float s = next (smoothed.size);
         const float decaySeconds = next (smoothed.decay);
         const float bass = next (smoothed.bass);
         const float highs = next (smoothed.highs);
-        chunk.earlyGain[n] = next (smoothed.early) * sp.earlyLevel;
+        chunk.earlyGain[n] = next (smoothed.early) * sp.earlyLevel * playingShare;
         bool setClock = false;
         int64_t clockAt = 0;
         const float mod = next (smoothed.mod) * clockJump.next (setClock, clockAt);
@@ -225,7 +240,7 @@ template<bool gliding> void Engine::inputPassWith (int length) noexcept
         chunk.mix[n] = next (smoothed.mix);
         const float predelayMs = next (smoothed.predelay);
         chunk.sizeFactor[n] = s;
-        chunk.depthSamples[n] = mod * sp.modDepth * modDepthSeconds * sr;
+        chunk.depthSamples[n] = mod * sp.modDepth * modDepthSeconds * sr * playingShare;
 
         if (sampleCounter == 0)
             chunk.decayUpdates[chunk.numDecayUpdates++] = { n, decaySeconds, bass, highs };
@@ -271,13 +286,16 @@ void Engine::networkPass (int length) noexcept
             network.setDecay (activeSpace, chunk.sizeFactor[n], u.decaySeconds, u.bass, u.highs);
         }
 
-        const float in[2] { chunk.tailIn[0][n], chunk.tailIn[1][n] };
+        // Frozen, the lines read whole samples and hear nothing more of the input.
+        const float frozenShare = chunk.frozen[n];
+        network.setWholeness (frozenShare);
+        const float in[2] { chunk.tailIn[0][n] * (1.0f - frozenShare), chunk.tailIn[1][n] * (1.0f - frozenShare) };
         network.process (in, activeSpace, chunk.sizeFactor[n], chunk.depthSamples[n], chunk.swings[n], chunk.tail[0][n],
             chunk.tail[1][n]);
     }
 }
 
-void Engine::mixPass (float* left, float* right, int length) noexcept
+void Engine::mixPass (float* left, float* right, int length, const WetShape& shape) noexcept
 {
     float (&wet)[2][maxChunk] = chunk.tail; // the tail is not needed once it is in the wet signal
     for (int n = 0; n < length; ++n)
@@ -294,6 +312,9 @@ void Engine::mixPass (float* left, float* right, int length) noexcept
         eqFades.fill (chunk.eqWeights, length);
         postEq.processWeighted (wet[0], wet[1], chunk.eqWeights, length);
     }
+    if (! shape.leavesAsItIs())
+        for (int n = 0; n < length; ++n)
+            shape.apply (n, wet[0][n], wet[1][n], right != nullptr);
 
     float peak = 0.0f;
     for (int n = 0; n < length; ++n)
@@ -306,10 +327,10 @@ void Engine::mixPass (float* left, float* right, int length) noexcept
         if (right != nullptr)
             right[n] = wet[1][n] * gains.wet + chunk.dry[1][n] * gains.dry;
     }
-    silence.add (peak, length);
+    quiet.add (peak, length);
 }
 
-void Engine::process (float* left, float* right, int numSamples, const Controls& c) noexcept
+void Engine::process (float* left, float* right, int numSamples, const Controls& c, const WetShape& shape) noexcept
 {
     setTargets (c);
     if (std::exchange (startAtControls, false))
@@ -318,7 +339,7 @@ void Engine::process (float* left, float* right, int numSamples, const Controls&
     for (int done = 0; done < numSamples;)
     {
         const int length = chunkLength (std::min (maxChunk, numSamples - done));
-        processChunk (left + done, right != nullptr ? right + done : nullptr, length);
+        processChunk (left + done, right != nullptr ? right + done : nullptr, length, shape.from (done));
         done += length;
     }
 }

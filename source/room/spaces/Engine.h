@@ -3,9 +3,11 @@
 #include "room/dsp/EqualPowerMix.h"
 #include "room/dsp/SendEq.h"
 #include "room/dsp/TimelineClock.h"
+#include "room/dsp/WetShape.h"
 #include "room/spaces/Diffusers.h"
 #include "room/spaces/EarlyReflections.h"
 #include "room/spaces/FeedbackNetwork.h"
+#include "room/spaces/FreezeFade.h"
 #include "room/spaces/Modulation.h"
 #include "room/spaces/SpaceFade.h"
 #include "room/spaces/StereoDelay.h"
@@ -36,8 +38,15 @@ public:
         coefficients and the controls' values. */
     void reset() noexcept;
 
-    /** Plays one block in place. right is null for a mono bus: left then feeds both inputs. */
-    void process (float* left, float* right, int numSamples, const Controls& controls) noexcept;
+    /** Silences every memory and filter (what Clear does); the clocks keep counting. */
+    void silence() noexcept;
+
+    /** Plays one block in place. right is null for a mono bus: left then feeds both inputs. The
+        wet signal is shaped (width, gain) before the mix. Freeze holds the tail: its input, the
+        early reflections and the modulation fade out, its lines read whole samples and their
+        gains and damping go flat, so it neither grows nor decays. */
+    void process (
+        float* left, float* right, int numSamples, const Controls& controls, const WetShape& shape = {}) noexcept;
 
     /** The host's transport started playing: the next block's first sample is this sample of its
         timeline. The modulation's clock is set there, at once when nothing rings, else by fading
@@ -83,6 +92,7 @@ private:
         alignas (32) float swings[maxChunk][Modulation::numLines];
         float earlyGain[maxChunk];
         float fade[maxChunk];
+        float frozen[maxChunk]; // how far the tail is frozen
         float mix[maxChunk];
 
         // The control-rate updates and the modulation clock's setting, where they fell in the
@@ -102,19 +112,21 @@ private:
     void jumpToTargets() noexcept;
     void switchSpace() noexcept;
     int chunkLength (int wanted) const noexcept;
-    void processChunk (float* left, float* right, int length) noexcept;
+    void processChunk (float* left, float* right, int length, const WetShape& shape) noexcept;
     void sendPass (const float* left, const float* right, int length) noexcept;
     void inputPass (int length) noexcept;
     template<bool gliding> void inputPassWith (int length) noexcept;
     void modulationPass (int length) noexcept;
     void networkPass (int length) noexcept;
-    void mixPass (float* left, float* right, int length) noexcept;
+    void mixPass (float* left, float* right, int length, const WetShape& shape) noexcept;
 
     double sampleRate = 0;
     int activeSpace = 0;
     const Spec* playing = &spec (0); // activeSpace's record
     int requestedSpace = 0;
     SpaceFade spaceFade;
+    FreezeFade freeze;
+    bool frozen = false; // as the controls ask
     int sampleCounter = 0; // samples since the last control-rate update
     bool startAtControls = true; // until the first block after a preparation
     Smoothed smoothed;
@@ -128,7 +140,7 @@ private:
     Diffusers diffusion;
     Modulation modulation;
     ClockJump clockJump;
-    Silence silence;
+    Silence quiet;
     FeedbackNetwork network;
     float lowCutCoef = 0;
     float lowCutState[2] {};

@@ -100,8 +100,28 @@ void FeedbackNetwork::clear() noexcept
     writeIndex = 0;
 }
 
+void FeedbackNetwork::hold (bool shouldHold) noexcept
+{
+    holding = shouldHold;
+    decaySet = false; // the next update sets the gains as they now must be
+}
+
 void FeedbackNetwork::setDecay (int space, float s, float decaySeconds, float bass, float highs) noexcept
 {
+    if (holding)
+    {
+        // Frozen: the lines pass what they hold unchanged, at the level it was heard at.
+        if (! decaySet)
+        {
+            std::fill (std::begin (gain), std::end (gain), 1.0f);
+            std::fill (std::begin (bassBoost), std::end (bassBoost), 0.0f);
+            highCoef = 1.0f;
+            decaySet = true;
+            decayInputs = {};
+        }
+        return;
+    }
+
     const std::array inputs { (std::uint32_t) space, std::bit_cast<std::uint32_t> (s),
         std::bit_cast<std::uint32_t> (decaySeconds), std::bit_cast<std::uint32_t> (bass),
         std::bit_cast<std::uint32_t> (highs) };
@@ -142,7 +162,11 @@ void FeedbackNetwork::splitDelays (int space, float s) noexcept
         const double d = (double) lengths[(size_t) space][(size_t) i] * (double) s;
         const double whole = std::floor (d);
         delayWhole[i] = (int) whole;
-        delayFraction[i] = (float) (d - whole);
+        const auto fraction = (float) (d - whole);
+        const float rounded = fraction < 0.5f ? 0.0f : 1.0f;
+        delayFraction[i] = wholeness >= 1.0f ? rounded
+            : wholeness > 0.0f               ? fraction + wholeness * (rounded - fraction)
+                                             : fraction;
     }
     splitSize = s;
     splitSpace = space;

@@ -57,6 +57,22 @@ public:
         correction, the output level and the high damping. */
     void setDecay (int space, float sizeFactor, float decaySeconds, float bass, float highs) noexcept;
 
+    /** Holding, every line's gain is 1 and its damping flat, and the output level stays as it
+        was: the loop neither gains nor loses energy. Taken at the next setDecay(). */
+    void hold (bool holding) noexcept;
+
+    /** How far the lines' delays are rounded to whole samples, 0..1: at 1 (with no modulation)
+        every read is a whole sample, which the interpolation passes exactly; a fraction of a
+        sample read on every pass would dull the held tail. */
+    void setWholeness (float share) noexcept
+    {
+        if (share != wholeness)
+        {
+            wholeness = share;
+            splitSpace = -1; // split again at the next sample
+        }
+    }
+
     /** One sample: in[0] feeds the even lines, in[1] the odd ones; swings are the modulation's
         -1..1 per line, depthSamples its full swing. The tail's stereo output comes back in
         left and right. */
@@ -128,5 +144,7 @@ private:
     alignas (16) float delayFraction[numLines] {};
     float splitSize = -1.0f;
     int splitSpace = -1;
+    float wholeness = 0.0f;
+    bool holding = false;
 };
 } // namespace room

@@ -12,7 +12,7 @@ namespace room
 namespace glideSeconds
 {
 inline constexpr double size = 1.0, decay = 0.3, predelay = 0.3, early = 0.05, bass = 0.2, highs = 0.2, mod = 0.2,
-                        mix = 0.03;
+                        mix = 0.03, width = 0.05, duck = 0.05;
 } // namespace glideSeconds
 
 /** The raw parameter values one block plays with, read once per block. Each starts at its
@@ -29,7 +29,13 @@ struct Controls
     /** 0..1 shares of the percentage controls. */
     float mixProportion() const noexcept { return parameter (ids::mix).clamp (mix) * 0.01f; }
     float modAmount() const noexcept { return parameter (ids::mod).clamp (mod) * 0.01f; }
-    float predelayMs() const noexcept { return parameter (ids::predelay).clamp (predelay); }
+    /** The knob's pre-delay, or in its place (the reverb puts it there) a note value's length at
+        the host's tempo, which may reach a second. */
+    float predelayMs() const noexcept
+    {
+        return std::clamp (predelay, 0.0f,
+            syncNote() != nullptr ? (float) (longestSyncedPredelaySeconds * 1000.0) : parameter (ids::predelay).end);
+    }
     bool eqPost() const noexcept { return sendEqPost > 0.5f; }
     bool frozen() const noexcept { return freeze > 0.5f; }
     float widthProportion() const noexcept { return parameter (ids::width).clamp (width) * 0.01f; }

@@ -95,7 +95,7 @@ TEST (EnginePreparation, LineLengthsAreThePrimesOfTheDesign)
 
     EXPECT_EQ (network.ringLength(), 9783);
     EXPECT_EQ (engine.earlyReflections().reach(), 11864);
-    EXPECT_EQ (engine.predelayLength(), 12008);
+    EXPECT_EQ (engine.predelayLength(), 48008); // a second, for a note value's pre-delay at a slow tempo
     EXPECT_EQ (engine.tailDelayLength(), 2888);
     EXPECT_EQ (engine.diffusers().memoryLength(), 1533);
 
