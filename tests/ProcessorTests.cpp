@@ -294,15 +294,23 @@ TEST (Processor, ProcessBlockNeverAllocates)
     juce::MidiBuffer midi;
 
     // A transport that starts on the second round and again, with a tail ringing, on the fourth;
-    // a broken sample at the head of every block.
+    // a broken sample at the head of every block. The mix controls move on the way, at a tempo,
+    // and Clear is pressed.
     test::PlayHead transport;
     transport.position = 5'000'000'000;
+    transport.bpm = 97.0;
     processor.setPlayHead (&transport);
 
     long allocations = 0;
     for (int round = 0; round < 4; ++round)
         for (int blockSize : blockSizes)
         {
+            setPlain (processor, "width", round == 0 ? 100.0f : 40.0f * (float) round);
+            setPlain (processor, "duck", round == 2 ? 60.0f : 0.0f);
+            setPlain (processor, "freeze", round == 3 ? 1.0f : 0.0f);
+            setPlain (processor, "predelaySync", (float) round * 4.0f);
+            if (round == 2 && blockSize == 4096)
+                processor.clearTail();
             setPlain (processor, "bypass", round == 1 ? 1.0f : 0.0f);
             setPlain (processor, "inGain", round == 2 ? 3.0f : 0.0f);
             setPlain (processor, "space",

@@ -13,6 +13,9 @@ struct MixGains
 
 inline MixGains equalPowerGains (float proportion) noexcept
 {
+    // Fully wet is no dry signal at all: the cosine of pi/2 in single precision is -4.4e-8, not 0.
+    if (proportion >= 1.0f)
+        return { 1.0f, 0.0f };
     constexpr float halfPi = 1.5707963267948966f;
     return { std::sin (proportion * halfPi), std::cos (proportion * halfPi) };
 }
