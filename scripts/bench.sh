@@ -20,7 +20,8 @@ def peer(name):
     # The reverb's peer is JUCE's Freeverb on the same block size; the room convolver's peer is
     # JUCE's default construction on the same room and block size; the input guard's, the Room
     # space it guards; an automated offline room render's, the same render with the knobs held;
-    # listing a preset folder with rooms, the same folder without.
+    # listing a preset folder with rooms, the same folder without; a mix control on, the same Hall
+    # with none.
     if name.startswith("convolution"):
         return times.get(re.sub(r"ours:\d+", "ours:0", name))
     if name.startswith("inputGuard"):
@@ -29,6 +30,8 @@ def peer(name):
         return times.get(re.sub(r"automated:\d+", "automated:0", name))
     if name.startswith("presetListing"):
         return times.get("presetListing/rooms:0")
+    if name.startswith("mixControl"):
+        return times.get(f"mixControl/control:0/block:{block(name)}")
     return times.get(f"freeverb/peer:0/block:{block(name)}")
 print(f"{'case':64} {'median us':>10} {'x peer':>8} {'core %':>8}")
 for b in runs:
