@@ -20,8 +20,8 @@ struct Tempo final : juce::AudioPlayHead
 };
 
 /** The parameter and value each control case sets; the first sets nothing. */
-const std::pair<const char*, float> controlCases[] { { "", 0 }, { "width", 100 }, { "width", 150 },
-    { "duck", 50 }, { "freeze", 1 }, { "predelaySync", 11 } };
+const std::pair<const char*, float> controlCases[] { { "", 0 }, { "width", 100 }, { "width", 150 }, { "duck", 50 },
+    { "freeze", 1 }, { "predelaySync", 11 } };
 
 void mixControl (benchmark::State& state)
 {

@@ -194,8 +194,7 @@ TEST_P (EngineMix, IsAnEqualPowerBlend)
 }
 
 INSTANTIATE_TEST_SUITE_P (DryShare, EngineMix,
-    testing::Values (
-        MixRow { "Mix0", 0, 1.0f }, MixRow { "Mix50", 50, 0.70710677f }, MixRow { "Mix100", 100, -4.371139e-08f }),
+    testing::Values (MixRow { "Mix0", 0, 1.0f }, MixRow { "Mix50", 50, 0.70710677f }, MixRow { "Mix100", 100, 0.0f }),
     test::RowName());
 
 TEST (EngineSound, MixZeroReturnsTheInputExactlyWhileTheReverbRunsOn)
