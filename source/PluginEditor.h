@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/ChoiceMenu.h"
 #include "family/Accessible.h"
 #include "family/Help.h"
 #include "family/Palette.h"
@@ -22,8 +23,9 @@ juce::String milliseconds (double value); // "8.0 ms" below 10, then "35 ms", "3
 juce::String signedPercent (double value); // "+20 %", "-20 %", and "0" without unit
 } // namespace valueText
 
-/** The reverb's own panel: the Space choice, eight knobs, the picture of the space, the send EQ,
-    the presets and, in room-file mode, the room loader. The family frame around it (meters, I/O strip,
+/** The reverb's own panel: the Space choice, eight knobs, a line below them of Width, Duck,
+    Pre-delay Sync, Freeze and Clear, the picture of the space, the send EQ, the presets and, in
+    room-file mode, the room loader. The family frame around it (meters, I/O strip,
     scaling) comes from the kit. */
 class RoomAudioProcessorEditor final : public juce::Component, public juce::Timer
 {
@@ -34,14 +36,22 @@ public:
     void paint (juce::Graphics&) override;
     void resized() override;
 
-    /** Every 50 ms: theme, the picture's inputs, what the touched knob does, room-file mode, presets. */
+    /** Every 50 ms: theme, the picture's inputs, what the touched knob does, room-file mode, whether
+        Pre-delay follows the tempo, presets. */
     void timerCallback() override;
 
     static constexpr int width = 800, height = 540;
-    static constexpr int numKnobs = 8;
+    static constexpr int numKnobs = 10; // eight large ones, then Width and Duck in the line below
 
-    /** A knob's row of the knob table: its parameter, caption, texts, help and what the view shows
-        of it. The table has a row for each of the numKnobs knobs. */
+    /** Where a knob sits: in the upper line of eight large knobs or in the compact line below. */
+    enum class Line
+    {
+        upper,
+        lower
+    };
+
+    /** A knob's row of the knob table: its parameter, line, caption, texts, help and what the view
+        shows of it. The table has a row for each of the numKnobs knobs. */
     struct KnobRow;
 
     /** What a single clap would sound like in the chosen space or loaded room. Passive: the
@@ -124,7 +134,11 @@ public:
 private:
     /** The attached knobs styled from their rows, explained and shown. */
     void addKnobs();
-    void setRoomFileTexts (bool roomFile);
+    /** Pre-delay Sync, Freeze and Clear, explained and shown. */
+    void addLowerControls();
+    void layOutLowerLine();
+    /** What room-file mode and a synced pre-delay switch off, and the help that says why. */
+    void showModes();
     bool touched (const juce::Component& control) const;
 
     RoomAudioProcessor& processor;
@@ -142,17 +156,22 @@ private:
     };
     std::array<Knob, numKnobs> knobs;
 
+    ChoiceMenu predelaySync;
+    juce::ToggleButton freeze;
+    std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment> freezeAttachment;
     RoomView view;
     SendEqSwitch sendEq;
     SegmentedControl sendEqPost;
     PresetBar presets;
     juce::Rectangle<int> sendArea;
     juce::TextButton loadButton;
+    juce::TextButton clear;
     std::shared_ptr<juce::FileChooser> chooser;
     bool roomFileShown = false;
+    int syncShown = 0; // the Pre-delay Sync choice the knobs show: 0 is "Off"
     ThemeButton themeButton;
     HelpButton helpButton;
-    juce::Rectangle<int> viewArea, knobArea;
+    juce::Rectangle<int> viewArea, knobArea, lowerArea, syncCell;
     family::HoldTracker hold;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (RoomAudioProcessorEditor)

@@ -84,7 +84,8 @@ void FamilyLookAndFeel::drawToggleButton (juce::Graphics& g, juce::ToggleButton&
 {
     const auto pill = family::insetArea (button);
 
-    if (button.getToggleState())
+    // A disabled toggle is drawn as off, greyed: whatever its state, it does nothing for now.
+    if (button.getToggleState() && button.isEnabled())
     {
         g.setColour (palette.accent.withAlpha ((juce::uint8) (highlighted ? 0x3D : 0x2B)));
         g.fillRoundedRectangle (pill, pill.getHeight() / 2.0f);
@@ -94,9 +95,9 @@ void FamilyLookAndFeel::drawToggleButton (juce::Graphics& g, juce::ToggleButton&
     }
     else
     {
-        g.setColour (highlighted ? palette.textMuted : palette.track);
+        g.setColour (highlighted && button.isEnabled() ? palette.textMuted : palette.track);
         g.drawRoundedRectangle (pill, pill.getHeight() / 2.0f, 1.3f);
-        g.setColour (palette.text.withAlpha ((juce::uint8) 0xBF));
+        g.setColour (button.isEnabled() ? palette.text.withAlpha ((juce::uint8) 0xBF) : palette.textMuted);
     }
 
     g.setFont (familyFont (13.0f, false));
@@ -137,7 +138,10 @@ void FamilyLookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, int w
     float startAngle, float endAngle, juce::Slider& slider)
 {
     const bool leaf = slider.getProperties().getWithDefault ("leaf", false);
-    const auto arcColour = leaf ? palette.leaf : palette.accent;
+    // A knob that has no say for now keeps showing its value, greyed.
+    const auto arcColour = ! slider.isEnabled() ? palette.textMuted.withAlpha ((juce::uint8) 0x66)
+        : leaf                                  ? palette.leaf
+                                                : palette.accent;
 
     const auto box = juce::Rectangle<int> (x + 6, y + 6, std::max (0, width - 12), std::max (0, height - 12)).toFloat();
     const auto centre = box.getCentre();

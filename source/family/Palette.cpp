@@ -97,6 +97,33 @@ juce::Rectangle<float> insetArea (const juce::Component& component)
         (float) std::max (0, component.getHeight() - 2) };
 }
 
+juce::Rectangle<float> drawMenuPill (juce::Graphics& g, const juce::Component& menu, bool highlighted)
+{
+    constexpr float textInset = 12.0f, triangleSpace = 22.0f;
+    const auto& p = familyPalette (menu);
+    const auto box = insetArea (menu);
+    const float corner = box.getHeight() / 2.0f;
+
+    // The container of the segmented track, so a menu reads as one set with the switches.
+    g.setColour (p.well.withAlpha ((juce::uint8) 0x73));
+    g.fillRoundedRectangle (box, corner);
+    if (highlighted)
+    {
+        g.setColour (p.raised.withAlpha ((juce::uint8) 0x8C));
+        g.fillRoundedRectangle (box, corner);
+    }
+    g.setColour (p.textMuted.withAlpha ((juce::uint8) 0x59));
+    g.drawRoundedRectangle (box, corner, 1.0f);
+
+    const float cx = box.getRight() - triangleSpace / 2.0f - 2.0f, cy = box.getCentreY();
+    juce::Path triangle;
+    triangle.addTriangle (cx - 4.0f, cy - 2.0f, cx + 4.0f, cy - 2.0f, cx, cy + 2.5f);
+    g.setColour (p.textMuted);
+    g.fillPath (triangle);
+
+    return box.withTrimmedLeft (textInset).withTrimmedRight (triangleSpace);
+}
+
 juce::Colour shadowColour (const FamilyPalette& palette, float base, float cap)
 {
     const float alpha = std::min (cap, base * palette.shadowStrength);

@@ -68,6 +68,10 @@ void drawCaption (juce::Graphics& g, const FamilyLookAndFeel& lnf, const juce::S
 /** The area every family control draws in: one pixel in from each edge, never negative. */
 juce::Rectangle<float> insetArea (const juce::Component& component);
 
+/** A menu's face: the segmented track's container with a small triangle at its right, lighter
+    under the mouse. Returns where its text goes. */
+juce::Rectangle<float> drawMenuPill (juce::Graphics& g, const juce::Component& menu, bool highlighted);
+
 /** Black at min(cap, base x shadowStrength) alpha: the family's drop shadows. */
 juce::Colour shadowColour (const FamilyPalette& palette, float base, float cap);
 } // namespace family

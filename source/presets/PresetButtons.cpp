@@ -4,7 +4,6 @@
 
 namespace
 {
-constexpr float textInset = 12.0f, triangleSpace = 22.0f;
 constexpr const char* editMark = " *";
 } // namespace
 
@@ -32,29 +31,10 @@ juce::String PresetNameButton::line() const
 void PresetNameButton::paintButton (juce::Graphics& g, bool highlighted, bool down)
 {
     const auto& p = familyPalette (*this);
-    const auto box = family::insetArea (*this);
-    const float corner = box.getHeight() / 2.0f;
-
-    // The container of the segmented track, so the bar reads as one set with the switches.
-    g.setColour (p.well.withAlpha ((juce::uint8) 0x73));
-    g.fillRoundedRectangle (box, corner);
-    if (highlighted || down)
-    {
-        g.setColour (p.raised.withAlpha ((juce::uint8) 0x8C));
-        g.fillRoundedRectangle (box, corner);
-    }
-    g.setColour (p.textMuted.withAlpha ((juce::uint8) 0x59));
-    g.drawRoundedRectangle (box, corner, 1.0f);
-
-    const float cx = box.getRight() - triangleSpace / 2.0f - 2.0f, cy = box.getCentreY();
-    juce::Path triangle;
-    triangle.addTriangle (cx - 4.0f, cy - 2.0f, cx + 4.0f, cy - 2.0f, cx, cy + 2.5f);
-    g.setColour (p.textMuted);
-    g.fillPath (triangle);
+    auto textArea = family::drawMenuPill (g, *this, highlighted || down);
 
     const auto font = familyFont (13.0f, false);
     g.setFont (font);
-    auto textArea = box.withTrimmedLeft (textInset).withTrimmedRight (triangleSpace);
     if (name.isEmpty())
     {
         g.setColour (p.textMuted);

@@ -23,7 +23,7 @@ struct Editor : testing::Test
     {
         editor = std::make_unique<RoomAudioProcessorEditor> (processor);
         knobs = childrenOf<juce::Slider> (*editor);
-        ASSERT_EQ (knobs.size(), 8u);
+        ASSERT_EQ (knobs.size(), 10u);
         loadButton = childrenOf<juce::TextButton> (*editor).at (0);
     }
 
@@ -45,7 +45,7 @@ struct Editor : testing::Test
 
     RoomAudioProcessor processor;
     std::unique_ptr<RoomAudioProcessorEditor> editor;
-    std::vector<juce::Slider*> knobs; // size, decay, predelay, early, bass, highs, mod, mix
+    std::vector<juce::Slider*> knobs; // size, decay, predelay, early, bass, highs, mod, mix; width, duck
     juce::TextButton* loadButton = nullptr;
     juce::TemporaryFile folder;
 };
@@ -92,10 +92,10 @@ TEST_F (Editor, LaysOutAtItsBaseSize)
     EXPECT_EQ (editor->getWidth(), 800);
     EXPECT_EQ (editor->getHeight(), 540);
     for (int i = 0; i < 8; ++i)
-        EXPECT_EQ (knobs[(size_t) i]->getBounds(), juce::Rectangle<int> (34 + 91 * i + 6, 310, 79, 116)) << i;
+        EXPECT_EQ (knobs[(size_t) i]->getBounds(), juce::Rectangle<int> (34 + 91 * i + 6, 262, 79, 116)) << i;
     EXPECT_EQ (knobs[7]->getRight() + 6, 762) << "the last cell's end";
     EXPECT_EQ (childrenOf<RoomAudioProcessorEditor::RoomView> (*editor).at (0)->getBounds(),
-        juce::Rectangle<int> (46, 72, 708, 188));
+        juce::Rectangle<int> (46, 72, 708, 140));
     EXPECT_EQ (childrenOf<RoomAudioProcessorEditor::SendEqSwitch> (*editor).at (0)->getBounds(),
         juce::Rectangle<int> (112, 450, 310, 60));
     const auto segmented = childrenOf<SegmentedControl> (*editor);
@@ -105,6 +105,30 @@ TEST_F (Editor, LaysOutAtItsBaseSize)
     EXPECT_EQ (loadButton->getBounds(), juce::Rectangle<int> (624, 70, 130, 26));
     EXPECT_EQ (childrenOf<ThemeButton> (*editor).at (0)->getBounds(), juce::Rectangle<int> (748, 20, 28, 28));
     EXPECT_EQ (childrenOf<HelpButton> (*editor).at (0)->getBounds(), juce::Rectangle<int> (714, 20, 28, 28));
+}
+
+// The line under the knobs: inside the panel between the knobs' cells (which end at y 378) and the
+// send EQ row (from y 450), its controls left to right and clear of each other.
+TEST_F (Editor, LaysOutTheLowerLineUnderTheKnobs)
+{
+    const std::vector<juce::Component*> line { knobs[8], knobs[9], childrenOf<ChoiceMenu> (*editor).at (0),
+        childrenOf<juce::ToggleButton> (*editor).at (0), childrenOf<juce::TextButton> (*editor).at (1) };
+    for (size_t i = 0; i < line.size(); ++i)
+    {
+        const auto bounds = line[i]->getBounds();
+        EXPECT_TRUE (juce::Rectangle<int> (34, 384, 732, 44).contains (bounds)) << i << ": " << bounds.toString();
+        if (i > 0)
+        {
+            EXPECT_LE (line[i - 1]->getRight(), bounds.getX()) << i;
+        }
+        for (auto* other : editor->getChildren())
+        {
+            if (other == line[i] || ! other->isVisible() || other->getBounds().isEmpty())
+                continue;
+            EXPECT_FALSE (other->getBounds().intersects (bounds)) << i << " overlaps " << other->getTitle();
+        }
+    }
+    EXPECT_EQ (knobs[8]->getTextBoxPosition(), juce::Slider::TextBoxRight);
 }
 
 TEST (ScalingEditor, IsWhatThePlugInHandsItsHost)
@@ -149,7 +173,8 @@ TEST_P (EditorKnob, ShowsItsParameterAndDoubleClickGoesBackToTheDefault)
 INSTANTIATE_TEST_SUITE_P (EveryKnob, EditorKnob,
     testing::Values (KnobRow { "size", 0, "50 %" }, KnobRow { "decay", 1, "1.6 s" },
         KnobRow { "predelay", 2, "8.0 ms" }, KnobRow { "early", 3, "70 %" }, KnobRow { "bass", 4, "0" },
-        KnobRow { "highs", 5, "55 %" }, KnobRow { "mod", 6, "30 %" }, KnobRow { "mix", 7, "25 %" }),
+        KnobRow { "highs", 5, "55 %" }, KnobRow { "mod", 6, "30 %" }, KnobRow { "mix", 7, "25 %" },
+        KnobRow { "width", 8, "100 %" }, KnobRow { "duck", 9, "0 %" }),
     test::RowName());
 
 TEST_F (Editor, DecayBelowASecondReadsInMillisecondsAndTypedTextKeepsItsValue)
@@ -272,4 +297,61 @@ TEST_F (Editor, TheViewShowsWhatTheTouchedControlChanges)
     EXPECT_FLOAT_EQ (view.mixProportion, 0.25f);
     touching (nullptr);
     EXPECT_EQ (view.mixProportion, 1.0f);
+}
+
+// While Pre-delay Sync picks a note value the knob has no say: it is greyed, reads the note value
+// (in its box and in the picture) and its help says why; back at Off it is the knob again.
+TEST_F (Editor, APreDelaySyncedToANoteShowsTheNoteOnADisabledKnob)
+{
+    auto& predelay = *knobs[2];
+    auto& view = *childrenOf<RoomAudioProcessorEditor::RoomView> (*editor).at (0);
+    const auto boxText = [&] { return childrenOf<juce::Label> (predelay).at (0)->getText(); };
+    const auto touchedReadout = [&]
+    {
+        editor->showInView ([&] (const juce::Component& c) { return &c == &predelay; });
+        return view.readout;
+    };
+    const auto helpWhenFree = predelay.getTooltip();
+
+    const auto dottedEighth = std::ranges::find (room::syncChoiceNames, std::string_view ("1/8 dotted"));
+    test::setPlain (processor.parameters, "predelaySync", (float) (dottedEighth - room::syncChoiceNames.begin()));
+    editor->timerCallback();
+    EXPECT_FALSE (predelay.isEnabled());
+    EXPECT_EQ (boxText(), "1/8 dotted");
+    EXPECT_EQ (predelay.getTextFromValue (predelay.getValue()), "1/8 dotted") << "what a screen reader hears";
+    EXPECT_EQ (touchedReadout(), "PRE-DELAY  1/8 dotted");
+    EXPECT_TRUE (predelay.getTooltip().contains ("now set by Pre-delay Sync")) << predelay.getTooltip();
+    EXPECT_EQ (childrenOf<ChoiceMenu> (*editor).at (0)->selectedText(), "1/8 dotted");
+
+    test::setPlain (processor.parameters, "predelaySync", 0.0f);
+    editor->timerCallback();
+    EXPECT_TRUE (predelay.isEnabled());
+    EXPECT_EQ (boxText(), "8.0 ms");
+    EXPECT_EQ (touchedReadout(), "PRE-DELAY  8.0 ms");
+    EXPECT_EQ (predelay.getTooltip(), helpWhenFree);
+}
+
+TEST_F (Editor, FreezeIsDisabledInRoomFileModeAndSaysWhy)
+{
+    auto& freeze = *childrenOf<juce::ToggleButton> (*editor).at (0);
+    const auto help = freeze.getTooltip();
+    EXPECT_TRUE (help.contains ("A project reopened with Freeze on holds silence until Freeze is switched off"));
+
+    setSpace (room::roomFileSpace);
+    editor->timerCallback();
+    EXPECT_FALSE (freeze.isEnabled());
+    EXPECT_TRUE (freeze.getTooltip().contains ("a recorded room has no tail of its own to hold"))
+        << freeze.getTooltip();
+
+    setSpace (2);
+    editor->timerCallback();
+    EXPECT_TRUE (freeze.isEnabled());
+    EXPECT_EQ (freeze.getTooltip(), help);
+}
+
+TEST_F (Editor, FreezeSwitchesItsParameter)
+{
+    auto& freeze = *childrenOf<juce::ToggleButton> (*editor).at (0);
+    test::click (freeze);
+    EXPECT_EQ (test::plainValue (processor.parameters, "freeze"), 1.0f);
 }

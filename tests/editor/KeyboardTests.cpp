@@ -36,14 +36,17 @@ struct Window : testing::Test
     }
 
     // Reading order: the input meter; the title row (Space, help, theme); the knobs left to right;
-    // the send EQ row with the presets (their upper line, then their lower one); the output meter;
-    // then the strip.
+    // the line under them (Width, Duck, Pre-delay sync, Freeze, Clear); the send EQ row with the presets (their upper
+    // line, then their lower one); the output meter; then the strip.
     std::vector<juce::Component*> expectedOrder() const
     {
         auto steps = childrenOf<PresetStepButton> (*presets);
         std::vector<juce::Component*> order { meters.at (0), choices.at (0), childrenOf<HelpButton> (*body).at (0),
             childrenOf<ThemeButton> (*body).at (0) };
         order.insert (order.end(), knobs.begin(), knobs.end());
+        order.insert (order.end(),
+            { childrenOf<ChoiceMenu> (*body).at (0), childrenOf<juce::ToggleButton> (*body).at (0),
+                childrenOf<juce::TextButton> (*body).at (1) });
         order.insert (order.end(),
             { childrenOf<RoomAudioProcessorEditor::SendEqSwitch> (*body).at (0), choices.at (1),
                 steps.at (0)->direction < 0 ? steps.at (0) : steps.at (1),
@@ -63,7 +66,7 @@ struct Window : testing::Test
     PresetBar* presets = nullptr;
     family::IoStrip* strip = nullptr;
     std::vector<family::LevelMeter*> meters;
-    std::vector<juce::Slider*> knobs; // size, decay, predelay, early, bass, highs, mod, mix
+    std::vector<juce::Slider*> knobs; // size, decay, predelay, early, bass, highs, mod, mix; width, duck
     std::vector<SegmentedControl*> choices;
 };
 } // namespace
@@ -71,7 +74,7 @@ struct Window : testing::Test
 TEST_F (Window, TabWalksEveryControlOnceInReadingOrderAndWraps)
 {
     const auto order = expectedOrder();
-    ASSERT_EQ (order.size(), 24u);
+    ASSERT_EQ (order.size(), 29u);
     auto walked = order;
     walked.push_back (order.front());
     EXPECT_EQ (test::tabWalk (*frame, walked.size()), walked);
@@ -87,6 +90,8 @@ TEST_F (Window, InRoomFileModeTheLoaderIsReadAfterTheTitleRow)
 
     auto order = expectedOrder();
     order.insert (order.begin() + 4, loader);
+    // Freeze has nothing to hold in a recorded room: disabled, it is passed over.
+    std::erase (order, childrenOf<juce::ToggleButton> (*body).at (0));
     EXPECT_EQ (family::keyControlsInReadingOrder (*frame), order);
 }
 
@@ -121,14 +126,14 @@ TEST_P (WindowKnob, ArrowsStepTheParameterAndDeleteGoesBackToItsDefault)
 INSTANTIATE_TEST_SUITE_P (EveryKnob, WindowKnob,
     testing::Values (KnobStepRow { "size", 0 }, KnobStepRow { "decay", 1 }, KnobStepRow { "predelay", 2 },
         KnobStepRow { "early", 3 }, KnobStepRow { "bass", 4 }, KnobStepRow { "highs", 5 }, KnobStepRow { "mod", 6 },
-        KnobStepRow { "mix", 7 }),
+        KnobStepRow { "mix", 7 }, KnobStepRow { "width", 8 }),
     test::RowName());
 
 TEST_F (Window, ArrowsMoveEachChoiceByOneOption)
 {
     const std::pair<juce::Component*, const char*> rows[] { { choices.at (0), "space" },
         { childrenOf<RoomAudioProcessorEditor::SendEqSwitch> (*body).at (0), "sendEq" },
-        { choices.at (1), "sendEqPost" } };
+        { choices.at (1), "sendEqPost" }, { childrenOf<ChoiceMenu> (*body).at (0), "predelaySync" } };
     for (const auto& [control, id] : rows)
     {
         const float before = test::plainValue (processor.parameters, id);
@@ -137,4 +142,18 @@ TEST_F (Window, ArrowsMoveEachChoiceByOneOption)
         EXPECT_TRUE (control->keyPressed (Key (Key::leftKey))) << id;
         EXPECT_EQ (test::plainValue (processor.parameters, id), before) << id;
     }
+}
+
+// The note values are many: Home and End reach the ends at once; the ends hold.
+TEST_F (Window, HomeAndEndTakePreDelaySyncToItsEnds)
+{
+    auto& sync = *childrenOf<ChoiceMenu> (*body).at (0);
+    const auto last = (float) room::syncChoiceNames.size() - 1.0f;
+    EXPECT_TRUE (sync.keyPressed (Key (Key::endKey)));
+    EXPECT_EQ (test::plainValue (processor.parameters, "predelaySync"), last);
+    EXPECT_TRUE (sync.keyPressed (Key (Key::rightKey)));
+    EXPECT_EQ (test::plainValue (processor.parameters, "predelaySync"), last);
+    EXPECT_TRUE (sync.keyPressed (Key (Key::homeKey)));
+    EXPECT_EQ (test::plainValue (processor.parameters, "predelaySync"), 0.0f);
+    EXPECT_FALSE (sync.keyPressed (Key (Key::pageUpKey))) << "not a choice's key: it goes on to the host";
 }

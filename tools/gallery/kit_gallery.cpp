@@ -245,6 +245,18 @@ void usePresets (RoomAudioProcessor& processor)
     processor.presets.setMixLocked (true);
 }
 
+/** The line under the knobs away from its defaults, Pre-delay following a dotted eighth (its knob
+    greyed) and Freeze on: how the 2x window shows it. */
+void useLowerLine (RoomAudioProcessor& processor)
+{
+    for (const auto& [id, value] : { std::pair { ids::width, 150.0f }, std::pair { ids::duck, 40.0f },
+             std::pair { ids::predelaySync, 11.0f }, std::pair { ids::freeze, 1.0f } })
+    {
+        auto* parameter = processor.parameters.getParameter (id);
+        parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
+    }
+}
+
 // The plug-in's whole window at a scale of its base size, with some sound through it so the meters move.
 bool renderEditor (bool dark, int scale, const juce::File& file)
 {
@@ -256,7 +268,10 @@ bool renderEditor (bool dark, int scale, const juce::File& file)
     auto* space = processor.parameters.getParameter (ids::space);
     space->setValueNotifyingHost (space->convertTo0to1 ((float) room::choiceNamed ("Hall")));
     if (scale > 1)
+    {
         usePresets (processor);
+        useLowerLine (processor);
+    }
 
     constexpr int blockSize = 512;
     processor.prepareToPlay (48000.0, blockSize);
