@@ -5,8 +5,8 @@
 #include <array>
 #include <string_view>
 
-/** The factory presets. Each entry sets every one of the eleven reverb parameters itself, so no
-    preset changes when a default does; the checks below keep every value inside its parameter's
+/** The factory presets. Each entry sets every one of presetIds itself, so no preset changes
+    when a default does; the checks below keep every value inside its parameter's
     range and on its step. Algorithmic spaces only: no factory preset needs a file. */
 namespace room
 {

@@ -128,7 +128,7 @@ TEST (FactoryPresets, NoTwoDecayAlike)
 
 namespace
 {
-/** The eleven values in the plug-in's own state, whatever format hosts it. */
+/** The values a preset sets in the plug-in's own state, whatever format hosts it. */
 room::PresetValues valuesIn (juce::AudioPluginInstance& plugin)
 {
     room::PresetValues values {};

@@ -49,7 +49,7 @@ int indexOf (RoomAudioProcessor& p, const char* id)
 }
 } // namespace
 
-TEST (Presets, ChangeTheElevenValuesButNeitherTheStageNorTheTheme)
+TEST (Presets, ChangeTheirValuesButNeitherTheStageNorTheTheme)
 {
     RoomAudioProcessor p;
     test::setPlain (p.parameters, ids::inGain, 6.0f);
