@@ -134,7 +134,7 @@ inline constexpr auto factoryPresets = std::to_array<FactoryPreset> ({
     { "Big Drum Hall", detail::drums, "a large hall for big toms and arena-sized drums",
         detail::Row { detail::space ("Hall"),      70,  2.4f,  15.0f, 60,  10, 45,  25, 20, detail::sendEq ("Low cut"),    detail::position ("Pre"), 100, detail::sync ("Off"),  0 } },
     { "Kick Ambience", detail::drums, "a dark, short room that adds body and weight under a kick",
-        detail::Row { detail::space ("Room"),      40,  0.7f,   0.0f, 90,  40, 25,   5, 15, detail::sendEq ("High cut"),   detail::position ("Pre"), 100, detail::sync ("Off"),  0 } },
+        detail::Row { detail::space ("Room"),      40,  0.7f,   0.0f, 90,  40, 25,   5, 15, detail::sendEq ("High cut"),   detail::position ("Pre"),  60, detail::sync ("Off"),  0 } },
 
     { "Vocal Plate", detail::vocals, "the classic bright plate behind a lead vocal, low end kept out",
         detail::Row { detail::space ("Plate"),     50,  1.8f,  40.0f,  0, -30, 75,  35, 22, detail::sendEq ("Low cut"),    detail::position ("Pre"), 100, detail::sync ("Off"),  0 } },
