@@ -5,8 +5,8 @@
 #include <array>
 #include <string_view>
 
-/** The factory presets. Each entry sets every one of the eleven reverb parameters itself, so no
-    preset changes when a default does; the checks below keep every value inside its parameter's
+/** The factory presets. Each entry sets every one of presetIds itself, so no preset changes
+    when a default does; the checks below keep every value inside its parameter's
     range and on its step. Algorithmic spaces only: no factory preset needs a file. */
 namespace room
 {
@@ -127,17 +127,21 @@ inline constexpr auto factoryPresets = std::to_array<FactoryPreset> ({
     // width %, pre-delay sync, duck %.
     { "Tight Drum Room", detail::drums, "a small bright room that keeps a kit close and punchy",
         detail::Row { detail::space ("Room"),      28, 0.45f,   0.0f, 85, -30, 60,  10, 20, detail::sendEq ("Low cut"),    detail::position ("Pre"), 100, detail::sync ("Off"),  0 } },
+    { "Narrow Drum Room", detail::drums, "a tight room kept near the centre, for close drums under wide overheads",
+        detail::Row { detail::space ("Room"),      35,  0.6f,   5.0f, 80, -20, 55,  10, 20, detail::sendEq ("Low cut"),    detail::position ("Pre"),  50, detail::sync ("Off"),  0 } },
     { "Snare Chamber", detail::drums, "a medium chamber that fattens a snare without clouding the kick",
         detail::Row { detail::space ("Chamber"),   45,  1.3f,  10.0f, 55, -40, 70,  20, 25, detail::sendEq ("Both + dip"), detail::position ("Pre"), 100, detail::sync ("Off"),  0 } },
     { "Big Drum Hall", detail::drums, "a large hall for big toms and arena-sized drums",
         detail::Row { detail::space ("Hall"),      70,  2.4f,  15.0f, 60,  10, 45,  25, 20, detail::sendEq ("Low cut"),    detail::position ("Pre"), 100, detail::sync ("Off"),  0 } },
     { "Kick Ambience", detail::drums, "a dark, short room that adds body and weight under a kick",
-        detail::Row { detail::space ("Room"),      40,  0.7f,   0.0f, 90,  40, 25,   5, 15, detail::sendEq ("High cut"),   detail::position ("Pre"), 100, detail::sync ("Off"),  0 } },
+        detail::Row { detail::space ("Room"),      40,  0.7f,   0.0f, 90,  40, 25,   5, 15, detail::sendEq ("High cut"),   detail::position ("Pre"),  60, detail::sync ("Off"),  0 } },
 
     { "Vocal Plate", detail::vocals, "the classic bright plate behind a lead vocal, low end kept out",
         detail::Row { detail::space ("Plate"),     50,  1.8f,  40.0f,  0, -30, 75,  35, 22, detail::sendEq ("Low cut"),    detail::position ("Pre"), 100, detail::sync ("Off"),  0 } },
     { "Lead Vocal Hall", detail::vocals, "a smooth hall with a long pre-delay so the words stay in front",
         detail::Row { detail::space ("Hall"),      60,  2.6f,  60.0f, 35, -20, 60,  40, 20, detail::sendEq ("Both + dip"), detail::position ("Pre"), 100, detail::sync ("Off"),  0 } },
+    { "Synced Vocal Hall", detail::vocals, "a vocal hall whose pre-delay is a sixteenth at the song's tempo",
+        detail::Row { detail::space ("Hall"),      60,  2.2f, 125.0f, 30, -25, 60,  35, 20, detail::sendEq ("Both + dip"), detail::position ("Pre"), 110, detail::sync ("1/16"), 0 } },
     { "Intimate Vocal Room", detail::vocals, "a soft small room for close, spoken or whispered vocals",
         detail::Row { detail::space ("Room"),      30,  0.8f,  15.0f, 65, -20, 50,  20, 18, detail::sendEq ("Both"),       detail::position ("Pre"), 100, detail::sync ("Off"),  0 } },
     { "Backing Vocal Chamber", detail::vocals, "a lush chamber that blends stacked harmonies together",
@@ -151,6 +155,8 @@ inline constexpr auto factoryPresets = std::to_array<FactoryPreset> ({
         detail::Row { detail::space ("Chamber"),   70,  2.8f,  30.0f, 35,  30, 40,  35, 30, detail::sendEq ("High cut"),   detail::position ("Pre"), 100, detail::sync ("Off"),  0 } },
     { "Synth Pad Wash", detail::instruments, "a huge moving wash that turns a pad into an atmosphere",
         detail::Row { detail::space ("Hall"),      95,  6.0f,  80.0f, 10,  20, 70,  80, 45, detail::sendEq ("Low cut"),    detail::position ("Post"), 100, detail::sync ("Off"),  0 } },
+    { "Wide Ambient Pad", detail::instruments, "a long, very wide wash for pads and drones; Freeze holds it",
+        detail::Row { detail::space ("Hall"),      90,  8.5f,  40.0f,  5,  10, 60,  60, 50, detail::sendEq ("Low cut"),    detail::position ("Post"), 180, detail::sync ("Off"),  0 } },
 
     { "Small Studio", detail::spaces, "a dry, small live room: the sound of a tracking booth",
         detail::Row { detail::space ("Room"),      15, 0.35f,   0.0f, 80, -20, 55,  15, 20, detail::sendEq ("Off"),        detail::position ("Pre"), 100, detail::sync ("Off"),  0 } },
@@ -169,6 +175,8 @@ inline constexpr auto factoryPresets = std::to_array<FactoryPreset> ({
         detail::Row { detail::space ("Plate"),     20,  0.6f,   0.0f,  0, -60, 80,  20, 25, detail::sendEq ("Both + dip"), detail::position ("Pre"), 100, detail::sync ("Off"),  0 } },
     { "Long Vocal Plate", detail::plates, "a long plate for ballads, with the pre-delay of an echo",
         detail::Row { detail::space ("Plate"),     75,  4.0f,  70.0f,  0, -20, 70,  45, 20, detail::sendEq ("Low cut"),    detail::position ("Post"), 100, detail::sync ("Off"),  0 } },
+    { "Ducked Vocal Plate", detail::plates, "a vocal plate that steps back while the voice sings, blooms in the gaps",
+        detail::Row { detail::space ("Plate"),     45,  2.4f,  25.0f,  0, -30, 70,  35, 25, detail::sendEq ("Low cut"),    detail::position ("Pre"), 100, detail::sync ("Off"), 40 } },
 
     { "Endless", detail::special, "the longest tail there is: a near-frozen wash",
         detail::Row { detail::space ("Hall"),     100, 10.0f,  30.0f, 15,  20, 60,  70, 40, detail::sendEq ("Low cut"),    detail::position ("Pre"), 100, detail::sync ("Off"),  0 } },
@@ -176,6 +184,8 @@ inline constexpr auto factoryPresets = std::to_array<FactoryPreset> ({
         detail::Row { detail::space ("Chamber"),   60,  3.0f,  20.0f, 20,  60, 22, 100, 40, detail::sendEq ("High cut"),   detail::position ("Post"), 100, detail::sync ("Off"),  0 } },
     { "Slapback Room", detail::special, "a short room with a distinct echo behind the sound",
         detail::Row { detail::space ("Room"),      25,  0.6f, 120.0f, 80, -40, 60,  10, 25, detail::sendEq ("Low cut"),    detail::position ("Pre"), 100, detail::sync ("Off"),  0 } },
+    { "Ducked Slapback", detail::special, "a narrow, short echo that ducks under the sound and answers between notes",
+        detail::Row { detail::space ("Room"),      20,  0.4f, 110.0f, 90, -40, 55,   5, 30, detail::sendEq ("Low cut"),    detail::position ("Pre"),  70, detail::sync ("Off"), 60 } },
     { "Ghost Space", detail::special, "a distant, dark and long space that appears after the sound",
         detail::Row { detail::space ("Hall"),      90,  8.0f, 150.0f,  0,  30, 35,  60, 35, detail::sendEq ("Both + dip"), detail::position ("Post"), 100, detail::sync ("Off"),  0 } },
 });

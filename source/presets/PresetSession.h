@@ -34,7 +34,8 @@ public:
         installs it without setting Decay to its length. */
     void apply (const Preset& preset);
 
-    /** The sound now as a preset of this name: the eleven values, and in "Room file" mode the room. */
+    /** The sound now as a preset of this name: the values of presetIds, and in "Room file" mode
+        the room. */
     Preset current (const juce::String& name) const;
 
     /** The preset last loaded ("" when none), and whether the sound still is that preset. */
@@ -100,7 +101,7 @@ public:
     juce::CriticalSection& lock() const noexcept { return sessionLock; }
 
 private:
-    /** The values of the eleven parameters, each in its range. */
+    /** The values of presetIds, each in its range. */
     PresetValues values() const;
     void setValues (const PresetValues& values, bool keepMix);
     Slot captureSlot() const;

@@ -55,8 +55,8 @@ std::unique_ptr<juce::XmlElement> presetToXml (const Preset& preset);
     since, which read as their defaults. Values are brought into their ranges. */
 std::optional<Preset> presetFromXml (const juce::XmlElement& state);
 
-/** The eleven values a project's "PARAM" children hold, in preset order; a missing one reads as
-    its parameter's default. */
+/** The values of presetIds a project's "PARAM" children hold, in preset order; a missing one
+    reads as its parameter's default. */
 PresetValues valuesOfParams (const juce::XmlElement& parent);
 
 /** The same state as the plug-in's binary chunk (JUCE's XML-in-binary wrapper), as hosts keep it. */

@@ -128,7 +128,7 @@ TEST (FactoryPresets, NoTwoDecayAlike)
 
 namespace
 {
-/** The eleven values in the plug-in's own state, whatever format hosts it. */
+/** The values a preset sets in the plug-in's own state, whatever format hosts it. */
 room::PresetValues valuesIn (juce::AudioPluginInstance& plugin)
 {
     room::PresetValues values {};
@@ -185,3 +185,76 @@ TEST (FactoryPresetFiles, KeepTheMixUnderMixLock)
     expected[room::presetMixIndex] = 100;
     EXPECT_TRUE (test::sameSettings (valuesIn (plugin), expected));
 }
+
+namespace
+{
+/** A factory preset as a host's own browser hands it over: the .vstpreset file, the LV2 preset. */
+bool fromVstPresetFile (juce::AudioPluginInstance& plugin, const room::FactoryPreset& preset)
+{
+    juce::MemoryBlock file;
+    return presetFile (preset).loadFileAsData (file) && test::loadPresetFile (plugin, file);
+}
+
+#if JUCE_PLUGINHOST_LV2
+bool fromLv2Preset (juce::AudioPluginInstance& plugin, const room::FactoryPreset& preset)
+{
+    for (int i = 0; i < plugin.getNumPrograms(); ++i)
+        if (plugin.getProgramName (i) == preset.name)
+        {
+            plugin.setCurrentProgram (i);
+            return true;
+        }
+    return false;
+}
+#endif
+
+struct PresetRoute : test::Row
+{
+    hosting::Loaded (*load)();
+    bool (*choose) (juce::AudioPluginInstance&, const room::FactoryPreset&);
+    bool frozen;
+};
+
+const PresetRoute presetRoutes[]
+{
+    { "Vst3FileFrozen", test::loadVst3, fromVstPresetFile, true },
+        { "Vst3FileNotFrozen", test::loadVst3, fromVstPresetFile, false },
+#if JUCE_PLUGINHOST_LV2
+        { "Lv2PresetFrozen", test::loadLv2, fromLv2Preset, true },
+        { "Lv2PresetNotFrozen", test::loadLv2, fromLv2Preset, false },
+#endif
+};
+
+class FactoryPresetRoute : public testing::TestWithParam<PresetRoute>
+{
+};
+} // namespace
+
+TEST_P (FactoryPresetRoute, SetsTheNarrowWidthAndLeavesFreezeAsItIs)
+{
+    const auto& row = GetParam();
+    auto loaded = row.load();
+    auto& plugin = *loaded.instance;
+    ASSERT_TRUE (hosting::editPluginState (plugin,
+        [&] (juce::XmlElement& xml)
+        { xml.getChildByAttribute ("id", ids::freeze)->setAttribute ("value", row.frozen ? 1 : 0); }));
+
+    const auto narrow = *std::ranges::find (room::factoryPresets, std::string_view ("Narrow Drum Room"),
+        [] (const auto& p) { return std::string_view (p.name); });
+    constexpr auto widthIndex = room::presetIndexOf (ids::width);
+    ASSERT_LT (narrow.values[widthIndex], room::defaultOf (ids::width));
+    ASSERT_TRUE (row.choose (plugin, narrow));
+
+    room::PresetValues values {};
+    double freeze = -1;
+    ASSERT_TRUE (hosting::editPluginState (plugin,
+        [&] (juce::XmlElement& xml)
+        {
+            values = room::valuesOfParams (xml);
+            freeze = xml.getChildByAttribute ("id", ids::freeze)->getDoubleAttribute ("value");
+        }));
+    EXPECT_FLOAT_EQ (values[widthIndex], narrow.values[widthIndex]);
+    EXPECT_EQ (freeze, row.frozen ? 1.0 : 0.0);
+}
+
+INSTANTIATE_TEST_SUITE_P (Routes, FactoryPresetRoute, testing::ValuesIn (presetRoutes), test::RowName());

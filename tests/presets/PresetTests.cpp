@@ -49,7 +49,7 @@ int indexOf (RoomAudioProcessor& p, const char* id)
 }
 } // namespace
 
-TEST (Presets, ChangeTheElevenValuesButNeitherTheStageNorTheTheme)
+TEST (Presets, ChangeTheirValuesButNeitherTheStageNorTheTheme)
 {
     RoomAudioProcessor p;
     test::setPlain (p.parameters, ids::inGain, 6.0f);
@@ -69,6 +69,26 @@ TEST (Presets, ChangeTheElevenValuesButNeitherTheStageNorTheTheme)
     EXPECT_EQ (p.themeState.isDark(), dark);
     EXPECT_EQ (p.presets.name(), "Cathedral");
     EXPECT_TRUE (p.presets.matches());
+}
+
+TEST (Presets, SetWidthSyncAndDuckButLeaveFreezeAsItIs)
+{
+    for (const bool frozen : { false, true })
+    {
+        RoomAudioProcessor p;
+        test::setPlain (p.parameters, ids::freeze, frozen ? 1.0f : 0.0f);
+        // From a preset that ducks to one that does not: a preset sets its neutral values too.
+        for (const char* name : { "Ducked Slapback", "Synced Vocal Hall" })
+        {
+            const auto preset = factory (name);
+            p.presets.apply (preset);
+            for (int i = room::numPresetValuesOf181; i < room::numPresetValues; ++i)
+                EXPECT_FLOAT_EQ (plain (p, room::presetIds[(size_t) i]), preset.values[(size_t) i])
+                    << name << ": " << room::presetIds[(size_t) i];
+            EXPECT_FLOAT_EQ (plain (p, ids::freeze), frozen ? 1.0f : 0.0f) << name;
+            EXPECT_TRUE (p.presets.matches()) << "Freeze is not the preset's: " << name;
+        }
+    }
 }
 
 TEST (Presets, MixLockKeepsTheMixAndTheMarkStillMatches)
@@ -108,7 +128,7 @@ TEST (Presets, TheHostHearsEachChangeAsAHandOnTheControl)
         EXPECT_EQ (ear.ends[index], moved ? 1 : 0) << room::presetIds[(size_t) i];
         EXPECT_EQ (ear.changes[index] > 0, moved) << room::presetIds[(size_t) i];
     }
-    for (const auto* id : { ids::inGain, ids::outGain, ids::bypass })
+    for (const auto* id : { ids::inGain, ids::outGain, ids::bypass, ids::freeze })
         EXPECT_EQ (ear.changes[indexOf (p, id)], 0) << id;
 }
 
