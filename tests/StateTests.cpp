@@ -3,6 +3,7 @@
 #include "room/files/RoomText.h"
 #include "room/tables/Spec.h"
 #include "support/AllocationCounter.h"
+#include "support/AudioFiles.h"
 #include "support/Processor.h"
 #include "support/Rows.h"
 #include "support/Signals.h"
@@ -509,13 +510,7 @@ void writeLayout2Fixture()
         "fixture");
     const auto state = saved (p);
     layout2State.replaceWithData (state.getData(), state.getSize());
-    const auto sound = playProject (state);
-    juce::FileOutputStream out (layout2Sound);
-    out.setPosition (0);
-    out.truncate();
-    for (int ch = 0; ch < 2; ++ch)
-        for (int i = 0; i < sound.getNumSamples(); ++i)
-            out.writeFloat (sound.getSample (ch, i));
+    test::writeRawFloats (layout2Sound, playProject (state));
 }
 } // namespace
 
@@ -530,11 +525,7 @@ TEST (State, AProjectOfTheCurrentLayoutWithARoomPlaysAsItDid)
     const auto played = playProject (state);
     ASSERT_EQ (sound.getSize(), sizeof (float) * 2 * (size_t) played.getNumSamples());
 
-    juce::AudioBuffer<float> then (2, played.getNumSamples());
-    juce::MemoryInputStream in (sound, false);
-    for (int ch = 0; ch < 2; ++ch)
-        for (int i = 0; i < then.getNumSamples(); ++i)
-            then.setSample (ch, i, in.readFloat());
+    const auto then = test::readRawFloats (sound, 2);
 
     // Exact on the machine that wrote it; elsewhere the transforms may round differently.
     EXPECT_LT (test::differenceDb (then, played), -120.0);

@@ -63,6 +63,8 @@ bool Reverb::prepare (double sampleRate, int maximumBlockSize, const Controls& c
     duckAmount.reset (sampleRate, glideSeconds::duck);
     duckAmount.setCurrentAndTargetValue (controls.duckAmount());
     duck.prepare (sampleRate);
+    input.forget();
+    asleep = false;
     clearFadeSamples = std::max (1, (int) std::lround (clearFadeSeconds * sampleRate));
     clearLeft = -1;
 
@@ -141,8 +143,20 @@ void Reverb::process (float* left, float* right, int numSamples, const Controls&
     duckAmount.setTargetValue (controls.duckAmount());
     if (clearRequested.exchange (false, std::memory_order_acquire))
         clearLeft = clearFadeSamples;
+
+    const bool heard = input.hear (left, right, numSamples);
+    if (asleep && ! heard && restPaths (left, right, numSamples, toRoom, spaces, controls))
+        return;
+    playAwake (left, right, numSamples, frameStart, toRoom, spaces, controls);
+    asleep = sleepAllowed && mayFallAsleep();
+}
+
+void Reverb::playAwake (float* left, float* right, int numSamples, int64_t frameStart, bool toRoom,
+    const Controls& spaces, const Controls& controls) noexcept
+{
     if (! shapesWet())
     {
+        duck.reset(); // a duck switched on starts from silence, in its attack
         playPaths (left, right, numSamples, frameStart, toRoom, spaces, controls, {});
         return;
     }
@@ -155,14 +169,46 @@ void Reverb::process (float* left, float* right, int numSamples, const Controls&
         float* const r = right != nullptr ? right + start : nullptr;
         const auto shape = shapeOf (l, r, length);
         playPaths (l, r, length, frameStart + start, toRoom, spaces, controls, shape);
+        start += length;
         if (clearLeft == 0)
         {
             engine.silence();
             roomPlayer.silence();
             clearLeft = -1;
+            input.forgetIfQuietFor (numSamples - start); // what was heard before is gone
         }
-        start += length;
     }
+}
+
+bool Reverb::restPaths (
+    float* left, float* right, int numSamples, bool toRoom, const Controls& spaces, const Controls& file) noexcept
+{
+    // Only a path that plays alone rests; each returns false where a control sets it moving.
+    if (! shapeSettled())
+        return false;
+    if (toRoom && fadePosition == fadeSamples && ! spacesRunning)
+        return roomPlayer.rest (left, right, numSamples, file, roomLoaded.load());
+    if (! toRoom && fadePosition == 0 && ! roomRunning)
+        return engine.rest (left, right, numSamples, spaces);
+    return false;
+}
+
+bool Reverb::mayFallAsleep() const noexcept
+{
+    if (! shapeSettled())
+        return false;
+    if (fadePosition == fadeSamples && ! spacesRunning)
+        return roomPlayer.mayRest (input.quietSamples());
+    if (fadePosition == 0 && ! roomRunning)
+        return engine.mayRest (input.quietSamples());
+    return false;
+}
+
+bool Reverb::shapeSettled() const noexcept
+{
+    // The duck's follower settles first, so that a sleep ends with the gain a wake would find.
+    return ! wetWidth.isSmoothing() && ! duckAmount.isSmoothing() && clearLeft < 0
+        && (duckAmount.getTargetValue() <= 0.0f || duck.level <= sleep::wetFloor);
 }
 
 void Reverb::playPaths (float* left, float* right, int numSamples, int64_t frameStart, bool toRoom,

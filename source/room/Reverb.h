@@ -1,6 +1,7 @@
 #pragma once
 
 #include "room/dsp/DuckFollower.h"
+#include "room/dsp/Sleep.h"
 #include "room/dsp/WetShape.h"
 #include "room/files/RoomFile.h"
 #include "room/files/RoomPlayer.h"
@@ -62,6 +63,19 @@ public:
     /** Plays a frame in place; right is null for a mono bus. Both paths' wet signal is shaped
         alike before the mix: its width, the duck, and Clear's fade. */
     void process (float* left, float* right, int numSamples, const Controls& controls) noexcept;
+
+    /** Whether the wet path may sleep (the default): once the input has been silent long enough
+        and everything the playing path holds has died away below sleep::wetFloor, it stops
+        computing and plays exact zeros, until the first input sample above sleep::silenceLevel,
+        which it answers in that sample. False (for tests) keeps it computing through silence. */
+    void allowSleep (bool allowed) noexcept
+    {
+        sleepAllowed = allowed;
+        asleep = asleep && allowed;
+    }
+
+    /** True while the wet path sleeps. */
+    bool isAsleep() const noexcept { return asleep; }
 
     /** Any thread: silences everything that rings, with a short fade, from the next frame on. */
     void clear() noexcept { clearRequested.store (true, std::memory_order_release); }
@@ -130,6 +144,12 @@ private:
     Controls withTempo (const Controls& controls) const noexcept;
     void playPaths (float* left, float* right, int numSamples, int64_t frameStart, bool toRoom, const Controls& spaces,
         const Controls& file, const WetShape& shape) noexcept;
+    void playAwake (float* left, float* right, int numSamples, int64_t frameStart, bool toRoom, const Controls& spaces,
+        const Controls& file) noexcept;
+    bool restPaths (
+        float* left, float* right, int numSamples, bool toRoom, const Controls& spaces, const Controls& file) noexcept;
+    bool mayFallAsleep() const noexcept;
+    bool shapeSettled() const noexcept;
     bool shapesWet() const noexcept;
     WetShape shapeOf (const float* left, const float* right, int numSamples) noexcept;
     void playSpaces (float* left, float* right, int numSamples, int64_t position, const Controls& controls,
@@ -141,6 +161,8 @@ private:
     RoomPlayer roomPlayer;
     bool ready = false;
     std::atomic<bool> clearRequested { false };
+    QuietRun input { sleep::silenceLevel };
+    bool sleepAllowed = true, asleep = false;
 
     // The room: installed on the message thread or whichever thread the host restores projects
     // on, never read by the audio thread, which only learns from roomLoaded whether there is one.

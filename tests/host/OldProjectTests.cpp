@@ -1,3 +1,4 @@
+#include "support/AudioFiles.h"
 #include "support/Hosted.h"
 
 #include <gtest/gtest.h>
@@ -47,12 +48,7 @@ void writeFixtures (const Saved& saved)
     plugin.getStateInformation (state);
     fixtures.getChildFile (saved.state).replaceWithData (state.getData(), state.getSize());
 
-    const auto sound = playState (saved, state);
-    juce::MemoryOutputStream out;
-    for (int ch = 0; ch < 2; ++ch)
-        for (int i = 0; i < sound.getNumSamples(); ++i)
-            out.writeFloat (sound.getSample (ch, i));
-    fixtures.getChildFile (saved.sound).replaceWithData (out.getData(), out.getDataSize());
+    test::writeRawFloats (fixtures.getChildFile (saved.sound), playState (saved, state));
 }
 } // namespace
 
@@ -68,11 +64,7 @@ TEST_P (OldProject, OpensAndPlaysAsItDid)
     const auto played = playState (saved, state);
     ASSERT_EQ (sound.getSize(), sizeof (float) * 2 * (size_t) played.getNumSamples());
 
-    juce::AudioBuffer<float> then (2, played.getNumSamples());
-    juce::MemoryInputStream in (sound, false);
-    for (int ch = 0; ch < 2; ++ch)
-        for (int i = 0; i < then.getNumSamples(); ++i)
-            then.setSample (ch, i, in.readFloat());
+    const auto then = test::readRawFloats (sound, 2);
     EXPECT_TRUE (test::sameSamples (played, then));
 }
 

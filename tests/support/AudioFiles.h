@@ -10,6 +10,29 @@
 
 namespace test
 {
+/** A render kept as a fixture: each channel's samples in turn, as little-endian floats. */
+inline void writeRawFloats (const juce::File& file, const juce::AudioBuffer<float>& sound)
+{
+    juce::MemoryOutputStream out;
+    for (int ch = 0; ch < sound.getNumChannels(); ++ch)
+        for (int i = 0; i < sound.getNumSamples(); ++i)
+            out.writeFloat (sound.getSample (ch, i));
+    if (! file.replaceWithData (out.getData(), out.getDataSize()))
+        throw std::runtime_error ("cannot write " + file.getFullPathName().toStdString());
+}
+
+/** A render writeRawFloats() kept, as channels of equal length. */
+inline juce::AudioBuffer<float> readRawFloats (const juce::MemoryBlock& bytes, int numChannels)
+{
+    const auto numSamples = (int) (bytes.getSize() / (sizeof (float) * (size_t) numChannels));
+    juce::AudioBuffer<float> sound (numChannels, numSamples);
+    juce::MemoryInputStream in (bytes, false);
+    for (int ch = 0; ch < numChannels; ++ch)
+        for (int i = 0; i < numSamples; ++i)
+            sound.setSample (ch, i, in.readFloat());
+    return sound;
+}
+
 /** Writes audio into a file of the given format, as a user's room file would be. */
 inline juce::File writeAudioFile (
     const juce::File& file, juce::AudioFormat& format, const juce::AudioBuffer<float>& audio, double rate, int bits)

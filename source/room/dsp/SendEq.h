@@ -47,6 +47,7 @@ public:
     void prepare (double sampleRate);
     void setChoice (EqStages chosen) noexcept;
     void jumpToChoice() noexcept;
+    bool isFading() const noexcept { return lowCut.isSmoothing() || highCut.isSmoothing() || dip.isSmoothing(); }
     SendEq::Weights next() noexcept
     {
         const float low = lowCut.getNextValue(), high = highCut.getNextValue(), d = dip.getNextValue();

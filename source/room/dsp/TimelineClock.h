@@ -50,6 +50,8 @@ public:
 
     void cancel() noexcept { phase = Phase::idle; }
 
+    bool isIdle() const noexcept { return phase == Phase::idle; }
+
     /** The transport started at this timeline sample, the first of the next block. True when the
         clock is to be set there at once, because nothing rings (quiet); else the fade starts. */
     bool follow (int64_t timelineSample, bool quiet) noexcept

@@ -1,5 +1,7 @@
 #include "room/files/Convolver.h"
 
+#include "room/files/convolver/ResponsePrep.h"
+
 #include <algorithm>
 
 namespace room
@@ -44,6 +46,13 @@ void Convolver::reset() noexcept
     now = 0;
 }
 
+void Convolver::skipSilence (int64_t samples) noexcept
+{
+    const auto then = now;
+    reset();
+    now = then + samples;
+}
+
 void Convolver::load (juce::AudioBuffer<float>&& response, double responseSampleRate)
 {
     handOver.load (std::move (response), responseSampleRate);
@@ -65,6 +74,16 @@ void Convolver::takeNewResponse() noexcept
     if (current != nullptr)
         head.fadeFrom (current);
     current = newest;
+}
+
+bool Convolver::isSettled() const noexcept
+{
+    return ! handOver.hasPrepared() && ! head.isFading() && levels.playsOnly (current);
+}
+
+int64_t Convolver::reach() const noexcept
+{
+    return (current != nullptr ? current->length : 0) + 2 * (int64_t) PartitionPlan::largestPartition;
 }
 
 bool Convolver::inUse (const PreparedResponse* response) const noexcept

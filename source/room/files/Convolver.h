@@ -41,6 +41,11 @@ public:
     /** Silences the input history and what is ringing; keeps the response. */
     void reset() noexcept;
 
+    /** After samples of silence that process() did not hear (the path slept): silences what
+        rings, as reset() does, and moves the partitions' clock on by as many samples, so that
+        they fall in the input where they would have fallen had it heard the silence. */
+    void skipSilence (int64_t samples) noexcept;
+
     /** Hands a room over: one channel plays on every output, two play left to left and right to
         right, four are true stereo (left to left, left to right, right to left, right to right).
         It is resampled to the processing rate and normalised as JUCE's convolution does, one gain
@@ -56,6 +61,13 @@ public:
 
     /** True once a loaded response plays. */
     bool playsLoadedResponse() const noexcept { return current != nullptr; }
+
+    /** No response waits to play and none fades: what plays now is what will play. */
+    bool isSettled() const noexcept;
+
+    /** How long an input sample rings at the most, in samples: the response that plays, and the
+        work of the largest partitions ahead of it. */
+    int64_t reach() const noexcept;
 
     /** For offline renders: waits until every response handed over has been prepared, so the next
         process() plays the newest, and frees what has played out, so that nothing waits on the

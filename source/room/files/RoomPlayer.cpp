@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace room
 {
@@ -69,6 +70,8 @@ void RoomPlayer::silence() noexcept
     lowShelf.clear();
     highShelf.clear();
     quiet.reset();
+    wetQuiet.forget();
+    restedSamples = 0;
 }
 
 void RoomPlayer::followTimeline (int64_t timelineSample) noexcept
@@ -82,7 +85,10 @@ void RoomPlayer::followTimeline (int64_t timelineSample) noexcept
 void RoomPlayer::startRender() noexcept
 {
     if (isQuiet())
+    {
         convolver.reset();
+        restedSamples = 0;
+    }
 }
 
 bool RoomPlayer::isQuiet() const noexcept
@@ -90,6 +96,48 @@ bool RoomPlayer::isQuiet() const noexcept
     // The longest a room rings, behind the longest drifting pre-delay.
     return quiet.quietFor (
         (int64_t) std::ceil (Convolver::maxResponseSeconds * processRate) + (int64_t) driftLines[0].size());
+}
+
+int64_t RoomPlayer::reach() const noexcept
+{
+    return (int64_t) driftLines[0].size() + convolver.reach();
+}
+
+bool RoomPlayer::settled() const noexcept
+{
+    return ! roomMix.isSmoothing() && ! wetGate.isSmoothing() && ! roomPredelay.isSmoothing() && ! drift.isSmoothing()
+        && clockJump.isIdle() && convolver.isSettled();
+}
+
+bool RoomPlayer::mayRest (int64_t inputQuietSamples) const noexcept
+{
+    const auto held = reach();
+    return settled() && inputQuietSamples >= held && wetQuiet.quietSamples() >= held;
+}
+
+bool RoomPlayer::rest (float* left, float* right, int numSamples, const Controls& c, bool roomLoaded) noexcept
+{
+    setTargets (c);
+    if (! settled())
+        return false;
+
+    // Without a room the dry signal passes untouched, as process() passes it.
+    const float dry = equalPowerGains (roomMix.getTargetValue()).dry;
+    if (roomLoaded && dry != 1.0f)
+        for (auto* channel : { left, right })
+            if (channel != nullptr)
+                juce::FloatVectorOperations::multiply (channel, dry, numSamples);
+    quiet.add (0.0f, numSamples);
+    wetQuiet.count (-1, numSamples);
+    restedSamples += numSamples;
+    return true;
+}
+
+void RoomPlayer::setTargets (const Controls& c) noexcept
+{
+    roomMix.setTargetValue (c.mixProportion());
+    drift.setTargetValue (c.modAmount());
+    roomPredelay.setTargetValue (c.predelayMs() * 0.001f * (float) processRate);
 }
 
 void RoomPlayer::designShelves (const Controls& c) noexcept
@@ -112,9 +160,7 @@ void RoomPlayer::designShelves (const Controls& c) noexcept
 void RoomPlayer::process (
     float* left, float* right, int numSamples, const Controls& c, bool roomLoaded, const WetShape& shape) noexcept
 {
-    roomMix.setTargetValue (c.mixProportion());
-    drift.setTargetValue (c.modAmount());
-    roomPredelay.setTargetValue (c.predelayMs() * 0.001f * (float) processRate);
+    setTargets (c);
 
     // No room: the dry signal passes at full level, and the controls keep gliding on.
     if (! roomLoaded || wetScratch.getNumSamples() < chunkSize)
@@ -122,8 +168,14 @@ void RoomPlayer::process (
         for (auto* smoother : { &roomMix, &wetGate, &roomPredelay, &drift })
             smoother->skip (numSamples);
         driftClock = (driftClock + numSamples) % driftPeriod;
+        wetQuiet.count (-1, numSamples);
         return;
     }
+
+    // Woken, the convolution takes up the silence it slept through, so that its partitions fall
+    // in the input where they would have.
+    if (const auto slept = std::exchange (restedSamples, 0); slept > 0)
+        convolver.skipSilence (slept);
 
     // A room is loaded, but the convolver plays it only once it has been prepared in the
     // background: until then the path runs on, gated to silence.
@@ -194,6 +246,7 @@ void RoomPlayer::mixChunk (
     const auto stages = c.eqStages();
     const bool post = c.eqPost();
     float peak = 0.0f;
+    int lastLoud = -1; // the last sample of the wet signal above the sleep's floor
     for (int i = 0; i < length; ++i)
     {
         const auto gains = equalPowerGains (roomMix.getNextValue());
@@ -205,6 +258,8 @@ void RoomPlayer::mixChunk (
             w[ch] = highShelf.process (lowShelf.process (wetScratch.getSample (ch, i), ch), ch);
             if (post)
                 w[ch] = roomPostEq.processSwitched (w[ch], ch, stages);
+            if (std::abs (w[ch]) > wetQuiet.threshold())
+                lastLoud = i;
         }
         shape.apply (i, w[0], w[1], channels == 2);
         for (int ch = 0; ch < channels; ++ch)
@@ -215,5 +270,6 @@ void RoomPlayer::mixChunk (
         }
     }
     quiet.add (peak, length);
+    wetQuiet.count (lastLoud, length);
 }
 } // namespace room

@@ -2,6 +2,7 @@
 
 #include "room/dsp/Biquad.h"
 #include "room/dsp/SendEq.h"
+#include "room/dsp/Sleep.h"
 #include "room/dsp/TimelineClock.h"
 #include "room/dsp/WetShape.h"
 #include "room/files/Convolver.h"
@@ -48,9 +49,26 @@ public:
     /** Nothing rings in the room, and nothing heard is on its way to it. */
     bool isQuiet() const noexcept;
 
+    /** The longest an input sample stays in the path: the drifting pre-delay's line and the
+        room's convolution. */
+    int64_t reach() const noexcept;
+
+    /** Whether the path may sleep now that its input has been silent for inputQuietSamples: that
+        for its reach, its wet signal below the floor as long, nothing gliding or jumping, and the
+        convolver with no room waiting and none fading. */
+    bool mayRest (int64_t inputQuietSamples) const noexcept;
+
+    /** Asleep, a block of silent input instead of process(): takes the controls, and when none
+        of them sets anything moving plays what process() would with a wet signal of exact zeros
+        and returns true; the memories stay as they are and the drift's clock is taken up where
+        the render stands when it next plays. False, having done nothing else: process() it. */
+    bool rest (float* left, float* right, int numSamples, const Controls& controls, bool roomLoaded) noexcept;
+
     Convolver convolver;
 
 private:
+    void setTargets (const Controls& controls) noexcept;
+    bool settled() const noexcept;
     void designShelves (const Controls& controls) noexcept;
     void driftChunk (int channels, int length, const Controls& controls) noexcept;
     void mixChunk (float* const io[2], int start, int channels, int length, const Controls& controls,
@@ -65,6 +83,8 @@ private:
     int64_t driftPeriod = 96000;
     ClockJump clockJump;
     Silence quiet;
+    QuietRun wetQuiet { sleep::wetFloor };
+    int64_t restedSamples = 0; // since the path last played
     SendEq roomPreEq, roomPostEq;
     Biquad lowShelf, highShelf;
     float shelfBassDb = 1000, shelfHighsDb = 1000;

@@ -120,6 +120,7 @@ void Engine::silence() noexcept
     postEq.reset();
     std::fill (std::begin (lowCutState), std::end (lowCutState), 0.0f);
     quiet.reset();
+    wetQuiet.forget();
 }
 
 void Engine::followTimeline (int64_t timelineSample) noexcept
@@ -133,6 +134,43 @@ bool Engine::isQuiet() const noexcept
     // The longest an input takes to sound: through the longest pre-delay, the tail's extra delay
     // and the latest reflection.
     return quiet.quietFor (predelay.length() + tailDelay.length() + early.reach());
+}
+
+int64_t Engine::reach() const noexcept
+{
+    return (int64_t) predelay.length() + early.reach() + tailDelay.length()
+        + Diffusers::maxStages * diffusion.memoryLength() + network.ringLength()
+        + network.allpassLength (FeedbackNetwork::numLines - 1);
+}
+
+bool Engine::settled() const noexcept
+{
+    return ! startAtControls && ! smoothed.anyGliding() && requestedSpace == activeSpace && spaceFade.steady()
+        && ! eqFades.isFading() && ! frozen && freeze.amount == 0.0f && clockJump.isIdle();
+}
+
+bool Engine::mayRest (int64_t inputQuietSamples) const noexcept
+{
+    const auto held = reach();
+    return settled() && inputQuietSamples >= held && wetQuiet.quietSamples() >= held;
+}
+
+bool Engine::rest (float* left, float* right, int numSamples, const Controls& c) noexcept
+{
+    setTargets (c);
+    if (! settled())
+        return false;
+
+    // What mixPass plays with a wet signal of zeros, to the bit.
+    const float dry = mix.at (smoothed.mix.getTargetValue()).dry;
+    if (dry != 1.0f)
+        for (auto* channel : { left, right })
+            if (channel != nullptr)
+                juce::FloatVectorOperations::multiply (channel, dry, numSamples);
+    sampleCounter = (int) ((sampleCounter + numSamples) % controlInterval);
+    quiet.add (0.0f, numSamples);
+    wetQuiet.count (-1, numSamples);
+    return true;
 }
 
 void Engine::switchSpace() noexcept
@@ -312,6 +350,7 @@ void Engine::mixPass (float* left, float* right, int length, const WetShape& sha
         eqFades.fill (chunk.eqWeights, length);
         postEq.processWeighted (wet[0], wet[1], chunk.eqWeights, length);
     }
+    wetQuiet.hear (wet[0], wet[1], length);
     if (! shape.leavesAsItIs())
         for (int n = 0; n < length; ++n)
             shape.apply (n, wet[0][n], wet[1][n], right != nullptr);

@@ -2,6 +2,7 @@
 
 #include "room/dsp/EqualPowerMix.h"
 #include "room/dsp/SendEq.h"
+#include "room/dsp/Sleep.h"
 #include "room/dsp/TimelineClock.h"
 #include "room/dsp/WetShape.h"
 #include "room/spaces/Diffusers.h"
@@ -56,6 +57,22 @@ public:
     /** Nothing rings, and nothing heard is on its way through a delay. */
     bool isQuiet() const noexcept;
 
+    /** The longest an input sample stays in the engine before it can only have died away: the
+        longest pre-delay, the latest reflection, the tail's delay, the diffusers and one turn
+        through the lines. */
+    int64_t reach() const noexcept;
+
+    /** Whether the engine may sleep now that its input has been silent for inputQuietSamples:
+        that for its reach, its wet signal below the floor as long, and nothing gliding, fading,
+        frozen or jumping. */
+    bool mayRest (int64_t inputQuietSamples) const noexcept;
+
+    /** Asleep, a block of silent input instead of process(): takes the controls, and when none
+        of them sets anything moving plays the dry share of the mix alone (a wet signal of exact
+        zeros) and returns true; the memories stay as they are and the clocks are taken up where
+        the render stands when it next plays. False, having done nothing else: process() it. */
+    bool rest (float* left, float* right, int numSamples, const Controls& controls) noexcept;
+
     const Modulation& modulationClock() const noexcept { return modulation; }
     int playingSpace() const noexcept { return activeSpace; }
     float spaceFadeGain() const noexcept { return spaceFade.gain(); }
@@ -109,6 +126,7 @@ private:
     };
 
     void setTargets (const Controls& controls) noexcept;
+    bool settled() const noexcept;
     void jumpToTargets() noexcept;
     void switchSpace() noexcept;
     int chunkLength (int wanted) const noexcept;
@@ -141,6 +159,7 @@ private:
     Modulation modulation;
     ClockJump clockJump;
     Silence quiet;
+    QuietRun wetQuiet { sleep::wetFloor };
     FeedbackNetwork network;
     float lowCutCoef = 0;
     float lowCutState[2] {};

@@ -37,6 +37,9 @@ struct SpaceFade
 
     float gain() const noexcept { return position * perSample; }
 
+    /** At full gain, and no switch under way. */
+    bool steady() const noexcept { return position == lengthSamples; }
+
     float lengthSamples = 1, perSample = 1;
     float position = 1; // samples of fade: 0 at the cut, lengthSamples at full gain
 };

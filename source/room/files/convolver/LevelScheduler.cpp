@@ -290,4 +290,11 @@ bool LevelScheduler::holds (const PreparedResponse* response) const noexcept
     return std::any_of (levels.begin(), levels.end(),
         [response] (const Level& level) { return level.playing == response || level.uses (response); });
 }
+
+bool LevelScheduler::playsOnly (const PreparedResponse* response) const noexcept
+{
+    return std::all_of (levels.begin(), levels.end(),
+        [response] (const Level& level)
+        { return level.playing == response && (level.numResponses < 2 || level.unitsDone >= level.unitsTotal); });
+}
 } // namespace room

@@ -39,6 +39,9 @@ public:
     /** True where a level plays the response or has work left with it. */
     bool holds (const PreparedResponse* response) const noexcept;
 
+    /** True when every level plays this response and has no fade from another left to work on. */
+    bool playsOnly (const PreparedResponse* response) const noexcept;
+
 private:
     struct Level;
 

@@ -19,6 +19,7 @@ struct PartitionPlan final
     static constexpr int headTaps = 128; // direct form: the first level starts at twice its size
     static constexpr int firstLevelOrder = 6; // 64-sample partitions
     static constexpr int numLevels = 4; // 64, 256, 1024, 4096
+    static constexpr int largestPartition = 1 << (firstLevelOrder + 2 * (numLevels - 1));
 
     struct Shape
     {

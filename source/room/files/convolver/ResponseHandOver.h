@@ -41,6 +41,9 @@ public:
     /** Waits until every room handed over has been prepared, and frees what has played out. */
     void waitUntilLoaded();
 
+    /** Audio thread: whether takePrepared() has a response to give. */
+    bool hasPrepared() const noexcept { return pending.load (std::memory_order_acquire) != nullptr; }
+
     /** Audio thread: the newest prepared response, held from now on; null where there is none, or
         where every slot is held until the loader frees what played out. */
     PreparedResponse* takePrepared() noexcept;

@@ -77,6 +77,7 @@ std::unique_ptr<PreparedResponse> prepareResponse (
     const int length = std::min (h.getNumSamples(), plan.maxLength);
 
     auto response = std::make_unique<PreparedResponse>();
+    response->length = length;
     response->channels = channels;
     for (int ch = 0; ch < channels; ++ch)
     {

@@ -22,6 +22,7 @@ struct PreparedResponse final
     };
 
     int channels = 1; // 1, 2 or 4, as the room's responses
+    int length = 0; // samples at the plan's rate
     std::vector<std::vector<float>> heads; // per channel
     std::vector<Partitions> levels;
 };
