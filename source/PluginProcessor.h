@@ -70,6 +70,11 @@ public:
     /** The editor's Clear: everything that rings falls silent within 10 ms of the next block. */
     void clearTail() noexcept { reverb.clear(); }
 
+    /** Whether the reverb's wet path sleeps now (room::Reverb::allowSleep); false keeps it
+        computing through silence, as the reference that tests compare a sleeping reverb with. */
+    void allowSleep (bool allowed) noexcept { reverb.allowSleep (allowed); }
+    bool reverbAsleep() const noexcept { return reverb.isAsleep(); }
+
     /** The space the reverb plays, 0..4, whatever a host has written into the parameter. */
     int spaceIndex() const noexcept;
 

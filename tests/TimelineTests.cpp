@@ -105,6 +105,7 @@ struct StartRow : test::Row
     int space;
     juce::int64 start; // where the render starts on the timeline
     juce::int64 sameAs; // a position the modulation stands at as at start, a whole number of its cycles away
+    bool ringsFirst = false; // the reference plays a burst at 0 whose tail dies away, and sleeps, before sameAs
 };
 
 class TimelineStart : public testing::TestWithParam<StartRow>
@@ -126,15 +127,22 @@ TEST_P (TimelineStart, ARenderFromAPositionPlaysWhatPlaybackThroughItPlays)
     const int settled = row.space == roomFile ? (int) (0.02 * timelineRate) : 0;
 
     Render reference (row.space, timelineRate, 30.0f, true);
-    const auto whole = reference.play (burstAt (from, from + length, timelineRate), 512);
+    if (row.ringsFirst)
+    {
+        reference.play (burstAt (0, from, timelineRate), 512);
+        ASSERT_TRUE (reference.processor.reverbAsleep());
+    }
+    // A reference that rang first has reached from already; the other plays up to it in silence.
+    const int wholeFrom = row.ringsFirst ? 0 : from;
+    const auto whole = reference.play (burstAt (wholeFrom, wholeFrom + length, timelineRate), 512);
 
     Render fromStart (row.space, timelineRate, 30.0f, true);
     fromStart.head.position = row.start;
     const int at = (int) (row.start < 0 ? -row.start : 0); // a pre-roll plays silence up to 0
     const auto rendered = fromStart.play (burstAt (at, at + length, timelineRate), 333);
 
-    EXPECT_LT (test::differenceDb (
-                   part (whole, from + settled, length - settled), part (rendered, at + settled, length - settled)),
+    EXPECT_LT (test::differenceDb (part (whole, wholeFrom + settled, length - settled),
+                   part (rendered, at + settled, length - settled)),
         -120.0);
 }
 
@@ -144,6 +152,8 @@ INSTANTIATE_TEST_SUITE_P (EverySpace, TimelineStart,
         StartRow { "RoomFile_At123457", roomFile, 123457, 123457 },
         StartRow { "Hall_PastTwoTo31", 2, pastTwoTo31 + 100'001, 100'001 },
         StartRow { "RoomFile_PastTwoTo31", roomFile, pastTwoTo31 + 100'001, 100'001 },
+        StartRow { "Hall_AfterATailDiedAndTheReverbSlept", 2, 960000, 960000, true },
+        StartRow { "RoomFile_AfterATailDiedAndTheReverbSlept", roomFile, 960000, 960000, true },
         StartRow { "Hall_PreRollFromMinus20000", 2, -20000, 0 },
         StartRow { "RoomFile_PreRollFromMinus20000", roomFile, -20000, 0 }),
     test::RowName());

@@ -6,6 +6,7 @@
 #include "room/spaces/FreezeFade.h"
 #include "support/PlayHead.h"
 #include "support/Processor.h"
+#include "support/ReverbUnit.h"
 #include "support/Rows.h"
 #include "support/Signals.h"
 
@@ -18,7 +19,10 @@ using room::Reverb;
 
 namespace
 {
-constexpr int blockSize = 256;
+using test::play;
+using test::reverbFor;
+
+constexpr int blockSize = test::unitBlockSize;
 const char* const spaceNames[] { "Room", "Chamber", "Hall", "Plate", "Room file" };
 
 Controls wetOnly (int space)
@@ -28,33 +32,6 @@ Controls wetOnly (int space)
     c.mix = 100;
     c.decay = 2.5f;
     return c;
-}
-
-/** A reverb prepared to play these controls, with a room for "Room file". */
-std::unique_ptr<Reverb> reverbFor (const Controls& c, double rate)
-{
-    auto reverb = std::make_unique<Reverb>();
-    reverb->prepare (rate, blockSize, c);
-    if (room::playsRoomFile (c.space))
-    {
-        room::Responses stereo;
-        for (int seed : { 3, 4 })
-        {
-            const auto noise = test::decayingNoise ((int) (0.6 * rate), seed);
-            stereo.emplace_back (noise.getReadPointer (0), noise.getReadPointer (0) + noise.getNumSamples());
-        }
-        reverb->setRoom (std::move (stereo), rate, "room", c);
-        reverb->followTransport (0, true); // offline: the room plays from the first block
-    }
-    return reverb;
-}
-
-void play (Reverb& reverb, juce::AudioBuffer<float>& audio, const Controls& c, int block = blockSize)
-{
-    const bool stereo = audio.getNumChannels() > 1;
-    for (int start = 0; start < audio.getNumSamples(); start += block)
-        reverb.process (audio.getWritePointer (0, start), stereo ? audio.getWritePointer (1, start) : nullptr,
-            std::min (block, audio.getNumSamples() - start), c);
 }
 
 /** Noise for half a second, then silence: the tail rings on. */

@@ -25,7 +25,10 @@ inline constexpr float wetFloor = 1.0e-9f;
 class QuietRun
 {
 public:
-    explicit constexpr QuietRun (float levelAbove) noexcept : level (levelAbove) {}
+    explicit constexpr QuietRun (float levelAbove) noexcept
+        : level (levelAbove)
+    {
+    }
 
     /** Nothing heard before now matters any more (the memories were silenced). */
     void forget() noexcept { samples = farPast; }
