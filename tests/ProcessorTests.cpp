@@ -330,6 +330,35 @@ TEST (Processor, ProcessBlockNeverAllocates)
     EXPECT_EQ (allocations, 0);
 }
 
+TEST (Processor, FallingAsleepSleepingAndWakingNeverAllocate)
+{
+    for (const float space : { (float) room::choiceNamed ("Hall"), (float) room::roomFileSpace })
+    {
+        RoomAudioProcessor processor;
+        setPlain (processor, "space", space);
+        processor.prepareToPlay (48000.0, 512);
+        processor.setRoom (test::noiseSamples (4800, 2), 48000.0, "room");
+        juce::MidiBuffer midi;
+
+        // A burst, fifteen seconds of silence with a knob moved in it, and a burst again.
+        long allocations = 0;
+        bool slept = false;
+        for (int block = 0; block < 1500; ++block)
+        {
+            auto audio = block < 20 || block > 1480 ? noise (2, 512, block) : test::silence (2, 512);
+            if (block == 1200)
+                setPlain (processor, "size", 70.0f);
+            AllocationCounter counter;
+            processor.processBlock (audio, midi);
+            allocations += counter.count();
+            slept = slept || processor.reverbAsleep();
+        }
+        EXPECT_TRUE (slept) << "space " << space;
+        EXPECT_FALSE (processor.reverbAsleep());
+        EXPECT_EQ (allocations, 0) << "space " << space;
+    }
+}
+
 TEST (Processor, BlocksLongerThanTheDryRingBypassCleanly)
 {
     RoomAudioProcessor processor;
