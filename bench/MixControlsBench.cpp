@@ -1,13 +1,11 @@
 // What each mix control costs: the Hall at 48 kHz stereo on noise with one control on, beside the
 // same Hall with none (control 0) in the same run. Width at 100 % is the control off.
 
-#include "PluginProcessor.h"
-
-#include <benchmark/benchmark.h>
+#include "Blocks.h"
 
 namespace
 {
-constexpr double sampleRate = 48000.0;
+using bench::sampleRate;
 
 struct Tempo final : juce::AudioPlayHead
 {
@@ -36,24 +34,9 @@ void mixControl (benchmark::State& state)
             p->setValueNotifyingHost (p->convertTo0to1 (plain));
     processor.prepareToPlay (sampleRate, blockSize);
 
-    juce::Random random (1);
-    juce::AudioBuffer<float> source (2, blockSize), block (2, blockSize);
-    for (int ch = 0; ch < 2; ++ch)
-        for (int i = 0; i < blockSize; ++i)
-            source.setSample (ch, i, 0.25f * (random.nextFloat() - 0.5f));
-    juce::MidiBuffer midi;
-    for (int i = 0; i < 200; ++i) // past the glides and the freeze's fade
-    {
-        block.makeCopyOf (source, true);
-        processor.processBlock (block, midi);
-    }
-    for (auto _ : state)
-    {
-        block.makeCopyOf (source, true);
-        processor.processBlock (block, midi);
-        benchmark::DoNotOptimize (block.getReadPointer (0));
-    }
-    state.SetItemsProcessed (state.iterations() * blockSize);
+    const auto source = bench::noiseBlock (blockSize);
+    bench::playBlocks (processor, source, 200); // past the glides and the freeze's fade
+    bench::timeBlocks (state, processor, source);
 }
 } // namespace
 

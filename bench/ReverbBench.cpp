@@ -1,23 +1,12 @@
 // The algorithmic reverb's processBlock at 48 kHz stereo on noise, beside JUCE's Freeverb on the
 // same blocks in the same run: compare the ratio, not the absolute times.
 
-#include "PluginProcessor.h"
-
-#include <benchmark/benchmark.h>
+#include "Blocks.h"
 
 namespace
 {
-constexpr double sampleRate = 48000.0;
-
-juce::AudioBuffer<float> noiseBlock (int blockSize)
-{
-    juce::Random random (1);
-    juce::AudioBuffer<float> block (2, blockSize);
-    for (int ch = 0; ch < 2; ++ch)
-        for (int i = 0; i < blockSize; ++i)
-            block.setSample (ch, i, 0.25f * (random.nextFloat() - 0.5f));
-    return block;
-}
+using bench::noiseBlock;
+using bench::sampleRate;
 
 /** Samples per second; a 48 kHz stereo stream at one core's full load would read 48k/s. */
 void reportLoad (benchmark::State& state, int blockSize)
@@ -36,21 +25,8 @@ void algorithmic (benchmark::State& state)
     processor.prepareToPlay (sampleRate, blockSize);
 
     const auto source = noiseBlock (blockSize);
-    juce::AudioBuffer<float> block (2, blockSize);
-    juce::MidiBuffer midi;
-    for (int i = 0; i < 200; ++i) // past the space fade and the glides
-    {
-        block.makeCopyOf (source, true);
-        processor.processBlock (block, midi);
-    }
-
-    for (auto _ : state)
-    {
-        block.makeCopyOf (source, true);
-        processor.processBlock (block, midi);
-        benchmark::DoNotOptimize (block.getReadPointer (0));
-    }
-    reportLoad (state, blockSize);
+    bench::playBlocks (processor, source, 200); // past the space fade and the glides
+    bench::timeBlocks (state, processor, source);
 }
 
 /** The worst steady case: the size knob always moving, so every early tap's delay glides. */

@@ -21,7 +21,7 @@ def peer(name):
     # JUCE's default construction on the same room and block size; the input guard's, the Room
     # space it guards; an automated offline room render's, the same render with the knobs held;
     # listing a preset folder with rooms, the same folder without; a mix control on, the same Hall
-    # with none.
+    # with none; a case in silence, the same case on noise.
     if name.startswith("convolution"):
         return times.get(re.sub(r"ours:\d+", "ours:0", name))
     if name.startswith("inputGuard"):
@@ -30,6 +30,8 @@ def peer(name):
         return times.get(re.sub(r"automated:\d+", "automated:0", name))
     if name.startswith("presetListing"):
         return times.get("presetListing/rooms:0")
+    if name.startswith("idle"):
+        return times.get(re.sub(r"idle:\d+", "idle:0", name))
     if name.startswith("mixControl"):
         return times.get(f"mixControl/control:0/block:{block(name)}")
     return times.get(f"freeverb/peer:0/block:{block(name)}")

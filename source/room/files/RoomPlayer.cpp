@@ -111,8 +111,10 @@ bool RoomPlayer::settled() const noexcept
 
 bool RoomPlayer::mayRest (int64_t inputQuietSamples) const noexcept
 {
-    const auto held = reach();
-    return settled() && inputQuietSamples >= held && wetQuiet.quietSamples() >= held;
+    // Once the input has passed the room, what is left is the shelves' ringing and the partitions'
+    // work ahead, which the largest two partitions' time below the floor shows has died away.
+    return settled() && inputQuietSamples >= reach()
+        && wetQuiet.quietSamples() >= 2 * (int64_t) PartitionPlan::largestPartition;
 }
 
 bool RoomPlayer::rest (float* left, float* right, int numSamples, const Controls& c, bool roomLoaded) noexcept

@@ -54,8 +54,8 @@ public:
     int64_t reach() const noexcept;
 
     /** Whether the path may sleep now that its input has been silent for inputQuietSamples: that
-        for its reach, its wet signal below the floor as long, nothing gliding or jumping, and the
-        convolver with no room waiting and none fading. */
+        for its reach, its wet signal below the floor for a while, nothing gliding or jumping, and
+        the convolver with no room waiting and none fading. */
     bool mayRest (int64_t inputQuietSamples) const noexcept;
 
     /** Asleep, a block of silent input instead of process(): takes the controls, and when none

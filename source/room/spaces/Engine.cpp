@@ -151,8 +151,10 @@ bool Engine::settled() const noexcept
 
 bool Engine::mayRest (int64_t inputQuietSamples) const noexcept
 {
-    const auto held = reach();
-    return settled() && inputQuietSamples >= held && wetQuiet.quietSamples() >= held;
+    // Once the input has passed everything, what is left circulates in the lines: a turn through
+    // them below the floor shows that it has died away.
+    const int64_t turn = network.ringLength() + network.allpassLength (FeedbackNetwork::numLines - 1);
+    return settled() && inputQuietSamples >= reach() && wetQuiet.quietSamples() >= turn;
 }
 
 bool Engine::rest (float* left, float* right, int numSamples, const Controls& c) noexcept

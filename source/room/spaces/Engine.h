@@ -63,8 +63,8 @@ public:
     int64_t reach() const noexcept;
 
     /** Whether the engine may sleep now that its input has been silent for inputQuietSamples:
-        that for its reach, its wet signal below the floor as long, and nothing gliding, fading,
-        frozen or jumping. */
+        that for its reach, its wet signal below the floor for a turn through the lines, and
+        nothing gliding, fading, frozen or jumping. */
     bool mayRest (int64_t inputQuietSamples) const noexcept;
 
     /** Asleep, a block of silent input instead of process(): takes the controls, and when none
