@@ -133,12 +133,13 @@ bool IoStage::processInput (juce::AudioBuffer<float>& view, int latencySamples) 
         takeControls();
 
     blockStartPos = dryWritePos;
+    const int beforeTheEnd = std::min (numSamples, ringLength - (int) blockStartPos);
     for (int ch = 0; ch < dryChannels; ++ch)
     {
         const float* input = view.getReadPointer (ch);
         auto& ring = dryDelay[(size_t) ch];
-        for (int i = 0; i < numSamples; ++i)
-            ring[(blockStartPos + (uint32_t) i) & ringMask] = input[i];
+        std::copy_n (input, beforeTheEnd, ring.begin() + blockStartPos);
+        std::copy_n (input + beforeTheEnd, numSamples - beforeTheEnd, ring.begin());
     }
     dryWritePos = (blockStartPos + (uint32_t) numSamples) & ringMask;
 

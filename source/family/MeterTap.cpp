@@ -44,6 +44,16 @@ float measurable (float x, bool& overSeen) noexcept
     return 0.0f;
 }
 
+/** True when every sample is exactly zero (a sleeping reverb's silence): the block then adds
+    nothing to a peak or a sum and ends any run at full scale. */
+bool allZero (const float* x, int numSamples) noexcept
+{
+    bool zero = true;
+    for (int i = 0; i < numSamples; ++i)
+        zero = zero & (x[i] == 0.0f);
+    return zero;
+}
+
 /** A stereo block's sample peaks and sums of squares in one pass, where no sample comes near
     full scale (the usual case): the over rule then finds nothing and ends any run at full
     scale, and each sum adds its squares in the same order as sample by sample. The two sums side
@@ -76,6 +86,18 @@ void MeterTap::feed (const juce::AudioBuffer<float>& buffer, bool truePeaks) noe
     const int numSamples = buffer.getNumSamples();
     const int measured = std::min (numChannels, 2);
     channels.store (measured, std::memory_order_relaxed);
+
+    // Silence costs no more than a look at it.
+    bool silent = numSamples > 0;
+    for (int ch = 0; ch < measured; ++ch)
+        silent = silent && allZero (buffer.getReadPointer (ch), numSamples)
+            && (! truePeaks || truePeak[(size_t) ch].isSilent());
+    if (silent)
+    {
+        fullScaleRun = {};
+        samples.fetch_add (numSamples, std::memory_order_relaxed);
+        return;
+    }
 
     float quietPeak[2], quietSum[2];
     const bool quiet = ! truePeaks && measured == 2 && numSamples > 0

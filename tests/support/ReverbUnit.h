@@ -31,8 +31,8 @@ inline std::unique_ptr<room::Reverb> reverbFor (const room::Controls& c, double 
 }
 
 /** Plays audio through the reverb in place, in blocks of a size (the last one shorter). */
-inline void play (room::Reverb& reverb, juce::AudioBuffer<float>& audio, const room::Controls& c,
-    int block = unitBlockSize)
+inline void play (
+    room::Reverb& reverb, juce::AudioBuffer<float>& audio, const room::Controls& c, int block = unitBlockSize)
 {
     const bool stereo = audio.getNumChannels() > 1;
     for (int start = 0; start < audio.getNumSamples(); start += block)

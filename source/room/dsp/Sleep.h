@@ -65,11 +65,11 @@ private:
 
     int lastAbove (const float* x, int numSamples) const noexcept
     {
-        // The loudest first, which vectorises; only a stretch that holds sound is searched.
-        float peak = 0.0f;
+        // Whether any is, first, which vectorises; only a stretch that holds sound is searched.
+        bool any = false;
         for (int i = 0; i < numSamples; ++i)
-            peak = std::max (peak, std::abs (x[i]));
-        if (! (peak > level))
+            any = any | (std::abs (x[i]) > level);
+        if (! any)
             return -1;
         int i = numSamples - 1;
         while (! (std::abs (x[i]) > level))
