@@ -3,6 +3,7 @@
 #include "family/IoStage.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 namespace family
@@ -48,10 +49,11 @@ float measurable (float x, bool& overSeen) noexcept
     nothing to a peak or a sum and ends any run at full scale. */
 bool allZero (const float* x, int numSamples) noexcept
 {
-    bool zero = true;
+    // In integers, which vectorise: a zero of either sign has no bits but its sign's.
+    uint32_t bits = 0;
     for (int i = 0; i < numSamples; ++i)
-        zero = zero & (x[i] == 0.0f);
-    return zero;
+        bits |= std::bit_cast<uint32_t> (x[i]) & 0x7fffffffu;
+    return bits == 0;
 }
 
 /** A stereo block's sample peaks and sums of squares in one pass, where no sample comes near

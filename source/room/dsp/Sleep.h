@@ -1,6 +1,7 @@
 #pragma once
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 
@@ -27,6 +28,7 @@ class QuietRun
 public:
     explicit constexpr QuietRun (float levelAbove) noexcept
         : level (levelAbove)
+        , levelBits (magnitudeBits (levelAbove))
     {
     }
 
@@ -63,21 +65,26 @@ public:
 private:
     static constexpr int64_t farPast = INT64_MAX / 4;
 
+    /** A float's magnitude as its bits: ordered as the magnitudes are, with every NaN above
+        infinity, and compared in integers, which vectorise without fast maths. */
+    static constexpr uint32_t magnitudeBits (float x) noexcept { return std::bit_cast<uint32_t> (x) & 0x7fffffffu; }
+
     int lastAbove (const float* x, int numSamples) const noexcept
     {
-        // Whether any is, first, which vectorises; only a stretch that holds sound is searched.
-        bool any = false;
+        // The loudest first; only a stretch that holds sound is searched.
+        uint32_t loudest = 0;
         for (int i = 0; i < numSamples; ++i)
-            any = any | (std::abs (x[i]) > level);
-        if (! any)
+            loudest = std::max (loudest, magnitudeBits (x[i]));
+        if (loudest <= levelBits)
             return -1;
         int i = numSamples - 1;
-        while (! (std::abs (x[i]) > level))
+        while (magnitudeBits (x[i]) <= levelBits)
             --i;
         return i;
     }
 
     float level;
+    uint32_t levelBits;
     int64_t samples = farPast;
 };
 } // namespace room
