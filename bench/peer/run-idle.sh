@@ -6,8 +6,8 @@
 #   ROUNDS SECONDS_PER_CASE ONLY TAG   as for the harness's run.sh
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
-cd "${PEER_BENCH:?set PEER_BENCH to a built copy of the peer-bench harness}"
 build="$(cd "${ZEVERU_BUILD:?set ZEVERU_BUILD to the project build folder}" && pwd)"
+cd "${PEER_BENCH:?set PEER_BENCH to a built copy of the peer-bench harness}"
 empty="$build/bench/ZeveruEmpty_artefacts/Release/VST3/VE Zeveru Empty.vst3"
 [ -d "$empty" ] || { echo "no empty plug-in at $empty: configure with -DZEVERU_BENCH_EMPTY_PLUGIN=ON and build ZeveruEmpty_VST3"; exit 1; }
 mkdir -p plugins
