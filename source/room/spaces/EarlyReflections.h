@@ -1,6 +1,6 @@
 #pragma once
 
-#include "room/spaces/Dispatch.h"
+#include "room/dsp/Dispatch.h"
 #include "room/tables/EarlyTaps.h"
 #include "room/tables/Spec.h"
 

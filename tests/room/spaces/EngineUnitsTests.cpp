@@ -2,7 +2,7 @@
 // listening test would only show as "something is off".
 
 #include "room/spaces/Diffusers.h"
-#include "room/spaces/Dispatch.h"
+#include "room/dsp/Dispatch.h"
 #include "room/spaces/Engine.h"
 #include "room/spaces/FeedbackNetwork.h"
 #include "room/spaces/Modulation.h"

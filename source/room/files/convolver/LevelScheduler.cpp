@@ -1,5 +1,7 @@
 #include "room/files/convolver/LevelScheduler.h"
 
+#include "room/dsp/Dispatch.h"
+
 #include "room/files/convolver/PartitionPlan.h"
 #include "room/files/convolver/ResponsePrep.h"
 #include "room/files/convolver/Routes.h"
@@ -14,14 +16,38 @@ namespace
 constexpr int groupPartitions = 4; // multiply-adds of one unit of work: about one transform's cost
 
 /** acc += x * h, bin by bin, on split spectra. */
-void multiplyAdd (float* __restrict accRe, float* __restrict accIm, const float* __restrict xRe,
-    const float* __restrict xIm, const float* __restrict hRe, const float* __restrict hIm, int bins) noexcept
+ZEVERU_ALWAYS_INLINE void multiplyAddBins (float* __restrict accRe, float* __restrict accIm,
+    const float* __restrict xRe, const float* __restrict xIm, const float* __restrict hRe,
+    const float* __restrict hIm, int bins) noexcept
 {
     for (int k = 0; k < bins; ++k)
     {
         accRe[k] += xRe[k] * hRe[k] - xIm[k] * hIm[k];
         accIm[k] += xRe[k] * hIm[k] + xIm[k] * hRe[k];
     }
+}
+
+void multiplyAddBaseline (float* accRe, float* accIm, const float* xRe, const float* xIm, const float* hRe,
+    const float* hIm, int bins) noexcept
+{
+    multiplyAddBins (accRe, accIm, xRe, xIm, hRe, hIm, bins);
+}
+
+/** Eight bins at a time, each bin's products and sums as the baseline rounds them (nothing is
+    fused), so a room sounds the same to the bit on either build. */
+ZEVERU_WIDE_UNFUSED_TARGET void multiplyAddWide (float* accRe, float* accIm, const float* xRe, const float* xIm,
+    const float* hRe, const float* hIm, int bins) noexcept
+{
+    multiplyAddBins (accRe, accIm, xRe, xIm, hRe, hIm, bins);
+}
+
+void multiplyAdd (float* accRe, float* accIm, const float* xRe, const float* xIm, const float* hRe, const float* hIm,
+    int bins) noexcept
+{
+    if (wideVectors())
+        multiplyAddWide (accRe, accIm, xRe, xIm, hRe, hIm, bins);
+    else
+        multiplyAddBaseline (accRe, accIm, xRe, xIm, hRe, hIm, bins);
 }
 } // namespace
 

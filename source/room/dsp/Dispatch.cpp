@@ -1,4 +1,4 @@
-#include "room/spaces/Dispatch.h"
+#include "room/dsp/Dispatch.h"
 
 namespace room
 {

@@ -6,9 +6,13 @@
 #if (defined(__x86_64__) || defined(__i386__)) && (defined(__GNUC__) || defined(__clang__))
 #define ZEVERU_WIDE_PATH 1
 #define ZEVERU_WIDE_TARGET __attribute__ ((target ("avx2,fma")))
+// Eight lanes with nothing fused, not even where the compiler would contract a b + c: the wide
+// build of a loop then rounds every lane as the baseline does.
+#define ZEVERU_WIDE_UNFUSED_TARGET __attribute__ ((target ("avx2")))
 #else
 #define ZEVERU_WIDE_PATH 0
 #define ZEVERU_WIDE_TARGET
+#define ZEVERU_WIDE_UNFUSED_TARGET
 #endif
 
 #if defined(__GNUC__) || defined(__clang__)
