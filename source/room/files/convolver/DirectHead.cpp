@@ -1,5 +1,7 @@
 #include "room/files/convolver/DirectHead.h"
 
+#include "room/dsp/Dispatch.h"
+
 #include "room/files/convolver/PartitionPlan.h"
 #include "room/files/convolver/ResponsePrep.h"
 #include "room/files/convolver/Routes.h"
@@ -14,6 +16,30 @@ namespace
 constexpr int headTaps = PartitionPlan::headTaps;
 constexpr int segmentLength = 1 << PartitionPlan::firstLevelOrder;
 constexpr int pastLength = headTaps - 1 + segmentLength;
+
+/** sum += the head's taps over the past input, tap by tap, so that the loop over the segment's
+    samples runs vectorised. */
+ZEVERU_ALWAYS_INLINE void addTaps (const float* taps, const float* past, float* sum, int length) noexcept
+{
+    for (int j = 0; j < headTaps; ++j)
+    {
+        const float tap = taps[j];
+        const float* x = past + headTaps - 1 - j;
+        for (int i = 0; i < length; ++i)
+            sum[i] += tap * x[i];
+    }
+}
+
+void addTapsBaseline (const float* taps, const float* past, float* sum, int length) noexcept
+{
+    addTaps (taps, past, sum, length);
+}
+
+/** Eight samples at a time, each rounded as the baseline rounds it (nothing fused). */
+ZEVERU_WIDE_UNFUSED_TARGET void addTapsWide (const float* taps, const float* past, float* sum, int length) noexcept
+{
+    addTaps (taps, past, sum, length);
+}
 } // namespace
 
 void DirectHead::prepare (int numChannels)
@@ -47,8 +73,7 @@ void DirectHead::gather (const SignalRings& rings, int channels, int64_t now, in
 void DirectHead::convolve (
     const PreparedResponse& response, int out, float* sum, int channels, int length) const noexcept
 {
-    // Tap by tap, so that the loop over the segment's samples runs vectorised; each output adds up
-    // the paths that reach it.
+    // Each output adds up the paths that reach it.
     std::fill_n (sum, length, 0.0f);
     Routes routes;
     const int count = routesOf (response.channels, channels, routes);
@@ -56,15 +81,12 @@ void DirectHead::convolve (
     {
         if (routes[(size_t) r].output != out)
             continue;
-        const auto& taps = response.heads[(size_t) routes[(size_t) r].response];
+        const float* taps = response.heads[(size_t) routes[(size_t) r].response].data();
         const float* past = input.data() + routes[(size_t) r].input * pastLength;
-        for (int j = 0; j < headTaps; ++j)
-        {
-            const float tap = taps[(size_t) j];
-            const float* x = past + headTaps - 1 - j;
-            for (int i = 0; i < length; ++i)
-                sum[i] += tap * x[i];
-        }
+        if (wideVectors())
+            addTapsWide (taps, past, sum, length);
+        else
+            addTapsBaseline (taps, past, sum, length);
     }
 }
 
