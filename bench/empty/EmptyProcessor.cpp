@@ -19,10 +19,10 @@ public:
     }
 
     const juce::String getName() const override { return "VE Zeveru Empty"; }
-    void prepareToPlay (double, int) override {}
-    void releaseResources() override {}
+    void prepareToPlay (double, int) override { }
+    void releaseResources() override { }
     using AudioProcessor::processBlock;
-    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
+    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override { }
     double getTailLengthSeconds() const override { return 0.0; }
     bool acceptsMidi() const override { return false; }
     bool producesMidi() const override { return false; }
@@ -30,11 +30,11 @@ public:
     bool hasEditor() const override { return false; }
     int getNumPrograms() override { return 1; }
     int getCurrentProgram() override { return 0; }
-    void setCurrentProgram (int) override {}
+    void setCurrentProgram (int) override { }
     const juce::String getProgramName (int) override { return {}; }
-    void changeProgramName (int, const juce::String&) override {}
-    void getStateInformation (juce::MemoryBlock&) override {}
-    void setStateInformation (const void*, int) override {}
+    void changeProgramName (int, const juce::String&) override { }
+    void getStateInformation (juce::MemoryBlock&) override { }
+    void setStateInformation (const void*, int) override { }
 };
 } // namespace
 

@@ -1,8 +1,8 @@
 // The engine's units, each on its own: the properties the whole reverb relies on and that a
 // listening test would only show as "something is off".
 
-#include "room/spaces/Diffusers.h"
 #include "room/dsp/Dispatch.h"
+#include "room/spaces/Diffusers.h"
 #include "room/spaces/Engine.h"
 #include "room/spaces/FeedbackNetwork.h"
 #include "room/spaces/Modulation.h"

@@ -17,8 +17,8 @@ constexpr int groupPartitions = 4; // multiply-adds of one unit of work: about o
 
 /** acc += x * h, bin by bin, on split spectra. */
 ZEVERU_ALWAYS_INLINE void multiplyAddBins (float* __restrict accRe, float* __restrict accIm,
-    const float* __restrict xRe, const float* __restrict xIm, const float* __restrict hRe,
-    const float* __restrict hIm, int bins) noexcept
+    const float* __restrict xRe, const float* __restrict xIm, const float* __restrict hRe, const float* __restrict hIm,
+    int bins) noexcept
 {
     for (int k = 0; k < bins; ++k)
     {
