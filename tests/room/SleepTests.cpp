@@ -271,3 +271,29 @@ TEST (Sleep, ClearPutsTheReverbToSleepAtOnce)
     test::play (*reverb, fade, c, fade.getNumSamples());
     EXPECT_TRUE (reverb->isAsleep());
 }
+
+TEST (Sleep, AHallAtItsDefaultsAndATenSecondRoomPlayedWholeFallAsleepSoonAfterTheirInputStops)
+{
+    // What the README tells: how long after the last loud sample each stops computing.
+    struct Case
+    {
+        int space;
+        float decay;
+        double roomSeconds, within;
+    };
+    for (const auto& [space, decay, roomSeconds, within] :
+        { Case { 2, 1.6f, 0.6, 6.0 }, Case { roomFile, 10.0f, 10.0, 12.0 } })
+    {
+        auto c = halfWet (space);
+        c.decay = decay;
+        auto input = test::silence (2, samplesOf (0.3 + within));
+        addBurst (input, 0);
+        const auto played = playThrough (input, c, true, 64, {}, roomSeconds);
+        const auto first = std::find (played.asleep.begin(), played.asleep.end(), true);
+        EXPECT_NE (first, played.asleep.end()) << modeNames[space] << " still awake " << within << " s on";
+        if (space == roomFile) // not while the room still rings
+        {
+            EXPECT_GE (first - played.asleep.begin(), samplesOf (0.3 + roomSeconds));
+        }
+    }
+}
