@@ -1,7 +1,5 @@
 #include "family/IoStage.h"
 
-#include <bit>
-
 #include <algorithm>
 #include <cmath>
 
@@ -108,16 +106,13 @@ void IoStage::applyGainRamp (juce::AudioBuffer<float>& view, float& lastGain, fl
 
 bool IoStage::silenceBadSamples (juce::AudioBuffer<float>& buffer) noexcept
 {
-    // isBadSample() in integers, which vectorise: a magnitude's bits are ordered as the
-    // magnitudes are, and every infinity and NaN lies above the headroom's.
-    constexpr uint32_t headroomBits = std::bit_cast<uint32_t> (inputHeadroom);
-    uint32_t found = 0;
+    uint32_t found = 0; // an integer, not a bool, so that the loop vectorises
     for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
     {
         float* x = buffer.getWritePointer (ch);
         for (int i = 0; i < buffer.getNumSamples(); ++i)
         {
-            const uint32_t bad = (std::bit_cast<uint32_t> (x[i]) & 0x7fffffffu) > headroomBits;
+            const uint32_t bad = isBadSample (x[i]);
             found |= bad;
             x[i] = bad != 0 ? 0.0f : x[i];
         }

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <atomic>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <vector>
@@ -25,7 +26,12 @@ public:
         or anything beyond it is what a faulty plug-in upstream hands over. */
     static constexpr float inputHeadroom = 1000.0f;
 
-    static bool isBadSample (float x) noexcept { return ! (std::abs (x) <= inputHeadroom); }
+    static bool isBadSample (float x) noexcept
+    {
+        // In integers, which vectorise: a magnitude's bits are ordered as the magnitudes are, and
+        // every infinity and NaN lies above the headroom's.
+        return (std::bit_cast<uint32_t> (x) & 0x7fffffffu) > std::bit_cast<uint32_t> (inputHeadroom);
+    }
 
     /** Turns every bad sample of the buffer into silence; true when there was one. */
     static bool silenceBadSamples (juce::AudioBuffer<float>& buffer) noexcept;
