@@ -154,9 +154,10 @@ void Reverb::process (float* left, float* right, int numSamples, const Controls&
 void Reverb::playAwake (float* left, float* right, int numSamples, int64_t frameStart, bool toRoom,
     const Controls& spaces, const Controls& controls) noexcept
 {
+    if (! ducking())
+        duck.reset(); // a duck switched on starts from silence, in its attack
     if (! shapesWet())
     {
-        duck.reset(); // a duck switched on starts from silence, in its attack
         playPaths (left, right, numSamples, frameStart, toRoom, spaces, controls, {});
         return;
     }
@@ -186,9 +187,9 @@ bool Reverb::restPaths (
     // Only a path that plays alone rests; each returns false where a control sets it moving.
     if (! shapeSettled())
         return false;
-    if (toRoom && fadePosition == fadeSamples && ! spacesRunning)
+    if (toRoom && roomPlaysAlone())
         return roomPlayer.rest (left, right, numSamples, file, roomLoaded.load());
-    if (! toRoom && fadePosition == 0 && ! roomRunning)
+    if (! toRoom && spacesPlayAlone())
         return engine.rest (left, right, numSamples, spaces);
     return false;
 }
@@ -197,9 +198,9 @@ bool Reverb::mayFallAsleep() const noexcept
 {
     if (! shapeSettled())
         return false;
-    if (fadePosition == fadeSamples && ! spacesRunning)
+    if (roomPlaysAlone())
         return roomPlayer.mayRest (input.quietSamples());
-    if (fadePosition == 0 && ! roomRunning)
+    if (spacesPlayAlone())
         return engine.mayRest (input.quietSamples());
     return false;
 }
@@ -208,30 +209,38 @@ bool Reverb::shapeSettled() const noexcept
 {
     // The duck's follower settles first, so that a sleep ends with the gain a wake would find.
     return ! wetWidth.isSmoothing() && ! duckAmount.isSmoothing() && clearLeft < 0
-        && (duckAmount.getTargetValue() <= 0.0f || duck.level <= sleep::wetFloor);
+        && (! ducking() || duck.level <= sleep::wetFloor);
 }
 
 void Reverb::playPaths (float* left, float* right, int numSamples, int64_t frameStart, bool toRoom,
     const Controls& spaces, const Controls& file, const WetShape& shape) noexcept
 {
-    if (toRoom && fadePosition == fadeSamples && ! spacesRunning)
+    if (toRoom && roomPlaysAlone())
         playRoom (left, right, numSamples, frameStart, file, shape);
-    else if (! toRoom && fadePosition == 0 && ! roomRunning)
+    else if (! toRoom && spacesPlayAlone())
         playSpaces (left, right, numSamples, frameStart, spaces, shape);
     else
         crossfade (left, right, numSamples, frameStart, toRoom, spaces, file, shape);
 }
 
+bool Reverb::widening() const noexcept
+{
+    return wetWidth.isSmoothing() || wetWidth.getTargetValue() != 1.0f;
+}
+
+bool Reverb::ducking() const noexcept
+{
+    return duckAmount.isSmoothing() || duckAmount.getTargetValue() > 0.0f;
+}
+
 bool Reverb::shapesWet() const noexcept
 {
-    return wetWidth.isSmoothing() || wetWidth.getTargetValue() != 1.0f || duckAmount.isSmoothing()
-        || duckAmount.getTargetValue() > 0.0f || clearLeft >= 0;
+    return widening() || ducking() || clearLeft >= 0;
 }
 
 WetShape Reverb::shapeOf (const float* left, const float* right, int numSamples) noexcept
 {
-    const bool widens = wetWidth.isSmoothing() || wetWidth.getTargetValue() != 1.0f;
-    const bool ducks = duckAmount.isSmoothing() || duckAmount.getTargetValue() > 0.0f;
+    const bool widens = widening(), ducks = ducking();
     const bool clears = clearLeft >= 0;
     for (int n = 0; n < numSamples; ++n)
     {
@@ -246,8 +255,6 @@ WetShape Reverb::shapeOf (const float* left, const float* right, int numSamples)
             gain *= (float) std::max (0, --clearLeft) / (float) clearFadeSamples;
         gainScratch[(size_t) n] = gain;
     }
-    if (! ducks)
-        duck.reset(); // a duck switched on starts from silence, in its attack
     return { widens ? widthScratch.data() : nullptr, ducks || clears ? gainScratch.data() : nullptr };
 }
 

@@ -149,7 +149,11 @@ private:
     bool restPaths (
         float* left, float* right, int numSamples, bool toRoom, const Controls& spaces, const Controls& file) noexcept;
     bool mayFallAsleep() const noexcept;
+    bool roomPlaysAlone() const noexcept { return fadePosition == fadeSamples && ! spacesRunning; }
+    bool spacesPlayAlone() const noexcept { return fadePosition == 0 && ! roomRunning; }
     bool shapeSettled() const noexcept;
+    bool widening() const noexcept;
+    bool ducking() const noexcept;
     bool shapesWet() const noexcept;
     WetShape shapeOf (const float* left, const float* right, int numSamples) noexcept;
     void playSpaces (float* left, float* right, int numSamples, int64_t position, const Controls& controls,
