@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cmath>
+#include <initializer_list>
 
 namespace room
 {
@@ -18,6 +19,18 @@ inline MixGains equalPowerGains (float proportion) noexcept
         return { 1.0f, 0.0f };
     constexpr float halfPi = 1.5707963267948966f;
     return { std::sin (proportion * halfPi), std::cos (proportion * halfPi) };
+}
+
+/** What a mix plays where the wet signal is exact zeros: each channel (right may be null) at the
+    dry gain, to the bit as wet x 0 + dry x gain would be. */
+inline void playDryShare (float* left, float* right, int numSamples, float dryGain) noexcept
+{
+    if (dryGain == 1.0f)
+        return;
+    for (auto* channel : { left, right })
+        if (channel != nullptr)
+            for (int i = 0; i < numSamples; ++i)
+                channel[i] *= dryGain;
 }
 
 /** The gains for a proportion that holds still most of the time: recomputed only when it moves. */

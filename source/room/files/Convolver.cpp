@@ -83,7 +83,7 @@ bool Convolver::isSettled() const noexcept
 
 int64_t Convolver::reach() const noexcept
 {
-    return (current != nullptr ? current->length : 0) + 2 * (int64_t) PartitionPlan::largestPartition;
+    return (current != nullptr ? current->length : 0) + workAheadSamples;
 }
 
 bool Convolver::inUse (const PreparedResponse* response) const noexcept

@@ -78,6 +78,9 @@ public:
 
     static constexpr double maxResponseSeconds = PartitionPlan::maxResponseSeconds;
 
+    /** How far ahead of its input the largest partitions' work rings: two of them. */
+    static constexpr int64_t workAheadSamples = 2 * (int64_t) PartitionPlan::largestPartition;
+
 private:
     void processSegment (const float* const* input, float* const* output, int length) noexcept;
     bool inUse (const PreparedResponse* response) const noexcept;

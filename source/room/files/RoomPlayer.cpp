@@ -113,8 +113,7 @@ bool RoomPlayer::mayRest (int64_t inputQuietSamples) const noexcept
 {
     // Once the input has passed the room, what is left is the shelves' ringing and the partitions'
     // work ahead, which the largest two partitions' time below the floor shows has died away.
-    return settled() && inputQuietSamples >= reach()
-        && wetQuiet.quietSamples() >= 2 * (int64_t) PartitionPlan::largestPartition;
+    return settled() && inputQuietSamples >= reach() && wetQuiet.quietSamples() >= Convolver::workAheadSamples;
 }
 
 bool RoomPlayer::rest (float* left, float* right, int numSamples, const Controls& c, bool roomLoaded) noexcept
@@ -124,11 +123,8 @@ bool RoomPlayer::rest (float* left, float* right, int numSamples, const Controls
         return false;
 
     // Without a room the dry signal passes untouched, as process() passes it.
-    const float dry = equalPowerGains (roomMix.getTargetValue()).dry;
-    if (roomLoaded && dry != 1.0f)
-        for (auto* channel : { left, right })
-            if (channel != nullptr)
-                juce::FloatVectorOperations::multiply (channel, dry, numSamples);
+    if (roomLoaded)
+        playDryShare (left, right, numSamples, equalPowerGains (roomMix.getTargetValue()).dry);
     quiet.add (0.0f, numSamples);
     wetQuiet.count (-1, numSamples);
     restedSamples += numSamples;

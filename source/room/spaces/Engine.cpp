@@ -139,8 +139,7 @@ bool Engine::isQuiet() const noexcept
 int64_t Engine::reach() const noexcept
 {
     return (int64_t) predelay.length() + early.reach() + tailDelay.length()
-        + Diffusers::maxStages * diffusion.memoryLength() + network.ringLength()
-        + network.allpassLength (FeedbackNetwork::numLines - 1);
+        + Diffusers::maxStages * diffusion.memoryLength() + network.turnLength();
 }
 
 bool Engine::settled() const noexcept
@@ -153,8 +152,7 @@ bool Engine::mayRest (int64_t inputQuietSamples) const noexcept
 {
     // Once the input has passed everything, what is left circulates in the lines: a turn through
     // them below the floor shows that it has died away.
-    const int64_t turn = network.ringLength() + network.allpassLength (FeedbackNetwork::numLines - 1);
-    return settled() && inputQuietSamples >= reach() && wetQuiet.quietSamples() >= turn;
+    return settled() && inputQuietSamples >= reach() && wetQuiet.quietSamples() >= network.turnLength();
 }
 
 bool Engine::rest (float* left, float* right, int numSamples, const Controls& c) noexcept
@@ -163,12 +161,7 @@ bool Engine::rest (float* left, float* right, int numSamples, const Controls& c)
     if (! settled())
         return false;
 
-    // What mixPass plays with a wet signal of zeros, to the bit.
-    const float dry = mix.at (smoothed.mix.getTargetValue()).dry;
-    if (dry != 1.0f)
-        for (auto* channel : { left, right })
-            if (channel != nullptr)
-                juce::FloatVectorOperations::multiply (channel, dry, numSamples);
+    playDryShare (left, right, numSamples, mix.at (smoothed.mix.getTargetValue()).dry);
     sampleCounter = (int) ((sampleCounter + numSamples) % controlInterval);
     quiet.add (0.0f, numSamples);
     wetQuiet.count (-1, numSamples);

@@ -82,6 +82,8 @@ public:
     int lineLength (int space, int line) const noexcept { return lengths[(std::size_t) space][(std::size_t) line]; }
     int allpassLength (int line) const noexcept { return allpassLengths[line]; }
     int ringLength() const noexcept { return lineRingLength; }
+    /** The longest a sample takes to come round the loop: a line's whole ring and the longest allpass. */
+    int turnLength() const noexcept { return lineRingLength + allpassLengths[numLines - 1]; }
     float lineGain (int line) const noexcept { return gain[(std::size_t) line]; }
     float lowGain (int line) const noexcept
     {
