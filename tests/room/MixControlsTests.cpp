@@ -75,21 +75,24 @@ std::string spaceName (const testing::TestParamInfo<int>& row)
 {
     return test::testName (spaceNames[row.param]);
 }
+
+/** A burst and its tail, fully wet, at a width, on a stereo or a mono bus. */
+juce::AudioBuffer<float> atWidth (int space, float width, double rate, double seconds, int channels)
+{
+    auto c = wetOnly (space);
+    c.width = width;
+    auto reverb = reverbFor (c, rate);
+    auto audio = burstThenSilence (rate, seconds, channels);
+    play (*reverb, audio, c);
+    return audio;
+}
 } // namespace
 
 //==============================================================================
 TEST_P (MixWidth, WidthZeroIsMonoAndTwoHundredIsWiderThanAHundred)
 {
     const double rate = 48000.0;
-    const auto widthOf = [&] (float width)
-    {
-        auto c = wetOnly (GetParam());
-        c.width = width;
-        auto reverb = reverbFor (c, rate);
-        auto audio = burstThenSilence (rate, 1.0);
-        play (*reverb, audio, c);
-        return audio;
-    };
+    const auto widthOf = [&] (float width) { return atWidth (GetParam(), width, rate, 1.0, 2); };
     const auto mono = widthOf (0), plain = widthOf (100), wide = widthOf (200);
     for (int i = 0; i < mono.getNumSamples(); ++i)
         ASSERT_EQ (mono.getSample (0, i), mono.getSample (1, i)) << "sample " << i;
@@ -100,15 +103,7 @@ TEST_P (MixWidth, WidthZeroIsMonoAndTwoHundredIsWiderThanAHundred)
 TEST_P (MixWidth, WidthDoesNothingOnAMonoBus)
 {
     const double rate = 48000.0;
-    const auto monoBusAt = [&] (float width)
-    {
-        auto c = wetOnly (GetParam());
-        c.width = width;
-        auto reverb = reverbFor (c, rate);
-        auto audio = burstThenSilence (rate, 0.8, 1);
-        play (*reverb, audio, c);
-        return audio;
-    };
+    const auto monoBusAt = [&] (float width) { return atWidth (GetParam(), width, rate, 0.8, 1); };
     const auto plain = monoBusAt (100);
     EXPECT_TRUE (test::sameSamples (monoBusAt (0), plain));
     EXPECT_TRUE (test::sameSamples (monoBusAt (200), plain));

@@ -195,7 +195,7 @@ void Engine::prepare (double newSampleRate)
     firstBlock = true;
 }
 
-void Engine::reset() noexcept
+void Engine::zeroSpaceMemories() noexcept
 {
     for (auto& line : lines)
         zero (line);
@@ -205,15 +205,19 @@ void Engine::reset() noexcept
         for (auto& band : channel)
             zero (band);
     for (int c = 0; c < 2; ++c)
-    {
-        zero (predelayBuffers[c]);
         zero (tailDelay[c]);
-    }
     for (int j = 0; j < maxDiffusers; ++j)
     {
         zero (diffuserL[j]);
         zero (diffuserR[j]);
     }
+}
+
+void Engine::reset() noexcept
+{
+    zeroSpaceMemories();
+    for (int c = 0; c < 2; ++c)
+        zero (predelayBuffers[c]);
 
     modClock = 0;
     lineWrite = earlyWrite = predelayWrite = tailDelayWrite = 0;
@@ -234,20 +238,7 @@ void Engine::switchSpace() noexcept
 {
     // The new space starts from empty memories; the pre-delay, the early band states and the wet
     // low cut carry on, since they do not belong to a space.
-    for (auto& line : lines)
-        zero (line);
-    for (auto& allpass : lineAllpass)
-        zero (allpass);
-    for (auto& channel : earlyBuffers)
-        for (auto& band : channel)
-            zero (band);
-    for (int c = 0; c < 2; ++c)
-        zero (tailDelay[c]);
-    for (int j = 0; j < maxDiffusers; ++j)
-    {
-        zero (diffuserL[j]);
-        zero (diffuserR[j]);
-    }
+    zeroSpaceMemories();
     sampleCounter = 0;
     std::fill (std::begin (bassState), std::end (bassState), 0.0f);
     std::fill (std::begin (highState), std::end (highState), 0.0f);

@@ -117,6 +117,9 @@ struct Engine
 
 private:
     void switchSpace() noexcept;
+    /** Zeroes what belongs to a space: the lines and their allpasses, the reflections, the tail's
+        delay and the diffusers. */
+    void zeroSpaceMemories() noexcept;
     void updateControlRate (float sizeFactor, float decaySeconds, float bass, float highs) noexcept;
     void tailStep (float pL, float pR, float s, float mod, float& tL, float& tR) noexcept;
     void earlyStep (float pL, float pR, float s, float& eL, float& eR) noexcept;
