@@ -144,11 +144,42 @@ void Reverb::process (float* left, float* right, int numSamples, const Controls&
     if (clearRequested.exchange (false, std::memory_order_acquire))
         clearLeft = clearFadeSamples;
 
+    // In stretches that end on the sleep's grid on the render's position, so that where the reverb
+    // falls asleep, and so what it plays, does not depend on the block size.
+    for (int start = 0; start < numSamples;)
+    {
+        const int64_t at = frameStart + start;
+        const int length
+            = (int) std::min<int64_t> (numSamples - start, sleepGridSamples - positionInCycle (at, sleepGridSamples));
+        playStretch (left + start, right != nullptr ? right + start : nullptr, length, at, toRoom, spaces, controls);
+        start += length;
+    }
+}
+
+void Reverb::playStretch (float* left, float* right, int numSamples, int64_t stretchStart, bool toRoom,
+    const Controls& spaces, const Controls& controls) noexcept
+{
+    // Asleep, the paths rest up to the first louder sample and wake on it, in that sample.
     const bool heard = input.hear (left, right, numSamples);
-    if (asleep && ! heard && restPaths (left, right, numSamples, toRoom, spaces, controls))
-        return;
-    playAwake (left, right, numSamples, frameStart, toRoom, spaces, controls);
-    asleep = sleepAllowed && mayFallAsleep();
+    if (asleep)
+    {
+        const int wakeAt = heard ? input.firstAbove (left, right, numSamples) : numSamples;
+        if (wakeAt > 0 && restPaths (left, right, wakeAt, toRoom, spaces, controls))
+        {
+            if (wakeAt == numSamples)
+                return;
+            left += wakeAt;
+            right = right != nullptr ? right + wakeAt : nullptr;
+            numSamples -= wakeAt;
+            stretchStart += wakeAt;
+        }
+        asleep = false;
+    }
+    // It falls asleep on the grid, or at once where Clear has just silenced everything.
+    const bool clearing = clearLeft >= 0;
+    playAwake (left, right, numSamples, stretchStart, toRoom, spaces, controls);
+    if (positionInCycle (stretchStart + numSamples, sleepGridSamples) == 0 || (clearing && clearLeft < 0))
+        asleep = sleepAllowed && mayFallAsleep();
 }
 
 void Reverb::playAwake (float* left, float* right, int numSamples, int64_t frameStart, bool toRoom,

@@ -144,6 +144,8 @@ private:
     Controls withTempo (const Controls& controls) const noexcept;
     void playPaths (float* left, float* right, int numSamples, int64_t frameStart, bool toRoom, const Controls& spaces,
         const Controls& file, const WetShape& shape) noexcept;
+    void playStretch (float* left, float* right, int numSamples, int64_t stretchStart, bool toRoom,
+        const Controls& spaces, const Controls& file) noexcept;
     void playAwake (float* left, float* right, int numSamples, int64_t frameStart, bool toRoom, const Controls& spaces,
         const Controls& file) noexcept;
     bool restPaths (
@@ -167,6 +169,7 @@ private:
     std::atomic<bool> clearRequested { false };
     QuietRun input { sleep::silenceLevel };
     bool sleepAllowed = true, asleep = false;
+    static constexpr int64_t sleepGridSamples = 1024; // the reverb falls asleep only on this grid
 
     // The room: installed on the message thread or whichever thread the host restores projects
     // on, never read by the audio thread, which only learns from roomLoaded whether there is one.

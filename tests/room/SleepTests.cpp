@@ -212,8 +212,6 @@ TEST_P (SleepWith, AMonoBusSleepsAndWakesAsAStereoOne)
     EXPECT_LT (test::differenceDb (awake.audio, slept.audio), -120.0);
 }
 
-INSTANTIATE_TEST_SUITE_P (HallAndRoomFile, SleepWith, testing::Values (2, roomFile), modeName);
-
 TEST (Sleep, TheMixControlsSettleBeforeTheReverbSleeps)
 {
     // Ducked, widened and with a synced pre-delay whose tempo changes in the silence: the
@@ -297,3 +295,23 @@ TEST (Sleep, AHallAtItsDefaultsAndATenSecondRoomPlayedWholeFallAsleepSoonAfterTh
         }
     }
 }
+
+TEST_P (SleepWith, ARenderThatSleepsIsTheSameAtEveryBlockSize)
+{
+    // It falls asleep only on a grid on the render's position and wakes on the first louder
+    // sample, so where the blocks fall changes nothing: to the bit in a space, and in "Room file"
+    // as closely as its partitions allow a room to play awake (within -120 dB).
+    const auto input = twoBursts (samplesOf (15.3));
+    const auto c = halfWet (GetParam());
+    const auto inBlocksOf64 = playThrough (input, c, true, 64);
+    ASSERT_TRUE (inBlocksOf64.sleptAnywhere());
+    for (const int block : { 1, 333, 4096 })
+    {
+        const auto other = playThrough (input, c, true, block).audio;
+        if (GetParam() == roomFile)
+            EXPECT_LT (test::differenceDb (inBlocksOf64.audio, other), -120.0) << "blocks of " << block;
+        else
+            EXPECT_TRUE (test::sameSamples (other, inBlocksOf64.audio)) << "blocks of " << block;
+    }
+}
+INSTANTIATE_TEST_SUITE_P (HallAndRoomFile, SleepWith, testing::Values (2, roomFile), modeName);

@@ -53,6 +53,15 @@ public:
         return last >= 0;
     }
 
+    /** The first sample of a stretch above the level, or numSamples where none is. */
+    int firstAbove (const float* first, const float* second, int numSamples) const noexcept
+    {
+        for (int i = 0; i < numSamples; ++i)
+            if (magnitudeBits (first[i]) > levelBits || (second != nullptr && magnitudeBits (second[i]) > levelBits))
+                return i;
+        return numSamples;
+    }
+
     /** A stretch of numSamples whose last sample above the level was at lastLoud (-1: none). */
     void count (int lastLoud, int numSamples) noexcept
     {
