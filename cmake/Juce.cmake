@@ -45,6 +45,11 @@ endif()
 # own sources from this repository. CI turns them into errors.
 option(ZEVERU_WARNINGS_AS_ERRORS "Fail the build on any warning in our own sources" OFF)
 set(ZEVERU_WARNING_FLAGS -Wall -Wextra -Wshadow)
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    # GCC notes that an eight-float vector passes differently with and without AVX; ours never
+    # cross a call (room/dsp/Dispatch.h inlines them), so the note says nothing of our code.
+    list(APPEND ZEVERU_WARNING_FLAGS -Wno-psabi)
+endif()
 if(ZEVERU_WARNINGS_AS_ERRORS)
     list(APPEND ZEVERU_WARNING_FLAGS -Werror)
 endif()

@@ -17,9 +17,13 @@
 
 #if defined(__GNUC__) || defined(__clang__)
 #define ZEVERU_ALWAYS_INLINE [[gnu::always_inline]] inline
+#define ZEVERU_LANES 1
 #else
 #define ZEVERU_ALWAYS_INLINE __forceinline
+#define ZEVERU_LANES 0
 #endif
+
+#include <cstring>
 
 namespace room
 {
@@ -37,4 +41,21 @@ template<bool fused> ZEVERU_ALWAYS_INLINE float multiplyAdd (float a, float b, f
 #endif
     return a * b + c;
 }
+
+#if ZEVERU_LANES
+/** Eight floats as one value, for sums held in registers over a loop the compiler would otherwise
+    store and reload on every pass: eight lanes in the wide build, two halves in the baseline. Each
+    lane rounds as a float does. */
+using Lanes = float __attribute__ ((vector_size (32)));
+constexpr int lanesWidth = 8;
+
+ZEVERU_ALWAYS_INLINE Lanes loadLanes (const float* p) noexcept
+{
+    Lanes v;
+    std::memcpy (&v, p, sizeof v);
+    return v;
+}
+
+ZEVERU_ALWAYS_INLINE void storeLanes (float* p, Lanes v) noexcept { std::memcpy (p, &v, sizeof v); }
+#endif
 } // namespace room

@@ -18,14 +18,34 @@ constexpr int segmentLength = 1 << PartitionPlan::firstLevelOrder;
 constexpr int pastLength = headTaps - 1 + segmentLength;
 
 /** sum += the head's taps over the past input, tap by tap, so that the loop over the segment's
-    samples runs vectorised. */
+    samples runs vectorised. Where the compiler has vectors, runs of samples stay in registers over
+    all the taps rather than being stored and reloaded for each; every sample adds its taps in the
+    same order either way. */
 ZEVERU_ALWAYS_INLINE void addTaps (const float* taps, const float* past, float* sum, int length) noexcept
 {
+    int first = 0;
+#if ZEVERU_LANES
+    constexpr int runLanes = 4;
+    for (; first + runLanes * lanesWidth <= length; first += runLanes * lanesWidth)
+    {
+        Lanes acc[runLanes];
+        for (int v = 0; v < runLanes; ++v)
+            acc[v] = loadLanes (sum + first + v * lanesWidth);
+        for (int j = 0; j < headTaps; ++j)
+        {
+            const float* x = past + headTaps - 1 - j + first;
+            for (int v = 0; v < runLanes; ++v)
+                acc[v] += taps[j] * loadLanes (x + v * lanesWidth);
+        }
+        for (int v = 0; v < runLanes; ++v)
+            storeLanes (sum + first + v * lanesWidth, acc[v]);
+    }
+#endif
     for (int j = 0; j < headTaps; ++j)
     {
         const float tap = taps[j];
         const float* x = past + headTaps - 1 - j;
-        for (int i = 0; i < length; ++i)
+        for (int i = first; i < length; ++i)
             sum[i] += tap * x[i];
     }
 }

@@ -15,39 +15,76 @@ namespace
 {
 constexpr int groupPartitions = 4; // multiply-adds of one unit of work: about one transform's cost
 
-/** acc += x * h, bin by bin, on split spectra. */
-ZEVERU_ALWAYS_INLINE void multiplyAddBins (float* __restrict accRe, float* __restrict accIm,
-    const float* __restrict xRe, const float* __restrict xIm, const float* __restrict hRe, const float* __restrict hIm,
-    int bins) noexcept
+/** One group's partitions: the spectra of its inputs and of the response, for each partition. */
+struct GroupSpectra
 {
-    for (int k = 0; k < bins; ++k)
+    const float* xRe[groupPartitions];
+    const float* xIm[groupPartitions];
+    const float* hRe[groupPartitions];
+    const float* hIm[groupPartitions];
+    int parts = 0;
+};
+
+/** acc += x * h for every partition of the group, bin by bin, on split spectra. Where the compiler
+    has vectors, runs of bins stay in registers over the group's partitions, so the sums are loaded
+    and stored once per group rather than once per partition; each bin adds its partitions in the
+    same order either way. */
+ZEVERU_ALWAYS_INLINE void multiplyAddBins (
+    float* __restrict accRe, float* __restrict accIm, const GroupSpectra& g, int bins) noexcept
+{
+    int first = 0;
+#if ZEVERU_LANES
+    constexpr int runLanes = 2;
+    for (; first + runLanes * lanesWidth <= bins; first += runLanes * lanesWidth)
     {
-        accRe[k] += xRe[k] * hRe[k] - xIm[k] * hIm[k];
-        accIm[k] += xRe[k] * hIm[k] + xIm[k] * hRe[k];
+        Lanes re[runLanes], im[runLanes];
+        for (int v = 0; v < runLanes; ++v)
+        {
+            re[v] = loadLanes (accRe + first + v * lanesWidth);
+            im[v] = loadLanes (accIm + first + v * lanesWidth);
+        }
+        for (int p = 0; p < g.parts; ++p)
+            for (int v = 0; v < runLanes; ++v)
+            {
+                const int k = first + v * lanesWidth;
+                const Lanes xRe = loadLanes (g.xRe[p] + k), xIm = loadLanes (g.xIm[p] + k);
+                const Lanes hRe = loadLanes (g.hRe[p] + k), hIm = loadLanes (g.hIm[p] + k);
+                re[v] += xRe * hRe - xIm * hIm;
+                im[v] += xRe * hIm + xIm * hRe;
+            }
+        for (int v = 0; v < runLanes; ++v)
+        {
+            storeLanes (accRe + first + v * lanesWidth, re[v]);
+            storeLanes (accIm + first + v * lanesWidth, im[v]);
+        }
     }
+#endif
+    for (int p = 0; p < g.parts; ++p)
+        for (int k = first; k < bins; ++k)
+        {
+            accRe[k] += g.xRe[p][k] * g.hRe[p][k] - g.xIm[p][k] * g.hIm[p][k];
+            accIm[k] += g.xRe[p][k] * g.hIm[p][k] + g.xIm[p][k] * g.hRe[p][k];
+        }
 }
 
-void multiplyAddBaseline (float* accRe, float* accIm, const float* xRe, const float* xIm, const float* hRe,
-    const float* hIm, int bins) noexcept
+void multiplyAddBaseline (float* accRe, float* accIm, const GroupSpectra& g, int bins) noexcept
 {
-    multiplyAddBins (accRe, accIm, xRe, xIm, hRe, hIm, bins);
+    multiplyAddBins (accRe, accIm, g, bins);
 }
 
 /** Eight bins at a time, each bin's products and sums as the baseline rounds them (nothing is
     fused), so a room sounds the same to the bit on either build. */
-ZEVERU_WIDE_UNFUSED_TARGET void multiplyAddWide (float* accRe, float* accIm, const float* xRe, const float* xIm,
-    const float* hRe, const float* hIm, int bins) noexcept
+ZEVERU_WIDE_UNFUSED_TARGET void multiplyAddWide (float* accRe, float* accIm, const GroupSpectra& g, int bins) noexcept
 {
-    multiplyAddBins (accRe, accIm, xRe, xIm, hRe, hIm, bins);
+    multiplyAddBins (accRe, accIm, g, bins);
 }
 
-void multiplyAdd (float* accRe, float* accIm, const float* xRe, const float* xIm, const float* hRe, const float* hIm,
-    int bins) noexcept
+void multiplyAdd (float* accRe, float* accIm, const GroupSpectra& g, int bins) noexcept
 {
     if (wideVectors())
-        multiplyAddWide (accRe, accIm, xRe, xIm, hRe, hIm, bins);
+        multiplyAddWide (accRe, accIm, g, bins);
     else
-        multiplyAddBaseline (accRe, accIm, xRe, xIm, hRe, hIm, bins);
+        multiplyAddBaseline (accRe, accIm, g, bins);
 }
 } // namespace
 
@@ -240,12 +277,16 @@ void LevelScheduler::Level::multiplyGroup (int unit) noexcept
     const auto& xRe = inputRe[(size_t) route.input];
     const auto& xIm = inputIm[(size_t) route.input];
     const int last = std::min ({ parts.count, filled, (group + 1) * groupPartitions });
-    for (int p = group * groupPartitions; p < last; ++p)
+    GroupSpectra g;
+    for (int p = group * groupPartitions; p < last; ++p, ++g.parts)
     {
         const int slot = (newest - p + capacity) % capacity;
-        multiplyAdd (
-            accRe, accIm, xRe.get() + slot * bins, xIm.get() + slot * bins, hRe + p * bins, hIm + p * bins, bins);
+        g.xRe[g.parts] = xRe.get() + slot * bins;
+        g.xIm[g.parts] = xIm.get() + slot * bins;
+        g.hRe[g.parts] = hRe + p * bins;
+        g.hIm[g.parts] = hIm + p * bins;
     }
+    multiplyAdd (accRe, accIm, g, bins);
 }
 
 void LevelScheduler::Level::addOutput (int which, SignalRings& rings) noexcept
