@@ -1,6 +1,7 @@
 // The room convolver, held to JUCE's own convolution (its default construction: uniform
 // partitions, zero latency), and to what a listener hears when a room is reshaped while it rings.
 
+#include "room/dsp/Dispatch.h"
 #include "room/files/Convolver.h"
 #include "room/files/Resample.h"
 
@@ -289,6 +290,27 @@ TEST (Convolver, ProcessingAndSwappingInRoomsNeverAllocates)
             ASSERT_EQ (counter.count(), 0) << "round " << round << ", block " << block;
         }
     }
+}
+
+TEST (Convolver, TheWideBuildPlaysWhatTheBaselinePlaysToTheBit)
+{
+    if (! room::wideVectors())
+        GTEST_SKIP() << "this processor has no AVX2: only the baseline runs here";
+
+    // Blocks of 61 leave the head's and the spectra's vector runs a ragged end.
+    for (int channels : { 2, 4 })
+        for (int block : { 61, 64 })
+        {
+            const auto room = decayingRoom (1.0, channels);
+            const auto render = [&] (bool wide)
+            {
+                room::wideVectors() = wide;
+                auto played = ours (room, sessionRate, burstThenSilence (1.0), block);
+                room::wideVectors() = true;
+                return played;
+            };
+            EXPECT_TRUE (test::sameSamples (render (false), render (true))) << channels << " channels, block " << block;
+        }
 }
 
 TEST (Convolver, AResetSilencesWhatWasRinging)
