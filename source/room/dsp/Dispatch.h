@@ -56,6 +56,9 @@ ZEVERU_ALWAYS_INLINE Lanes loadLanes (const float* p) noexcept
     return v;
 }
 
-ZEVERU_ALWAYS_INLINE void storeLanes (float* p, Lanes v) noexcept { std::memcpy (p, &v, sizeof v); }
+ZEVERU_ALWAYS_INLINE void storeLanes (float* p, Lanes v) noexcept
+{
+    std::memcpy (p, &v, sizeof v);
+}
 #endif
 } // namespace room

@@ -4,6 +4,7 @@
 #include "room/dsp/Dispatch.h"
 #include "room/files/Convolver.h"
 #include "room/files/Resample.h"
+#include "room/files/convolver/PartitionPlan.h"
 
 #include "support/AllocationCounter.h"
 #include "support/Rows.h"
@@ -189,7 +190,7 @@ TEST_P (ARoomReshapedWhileItRings, PlaysWhatWasHeardThroughTheNewRoom)
     convolver.load (std::move (first), sessionRate);
     convolver.waitUntilLoaded();
 
-    constexpr int swapBlock = 1000; // 1.33 s: a second after the burst ended
+    constexpr int swapBlock = 600; // 0.8 s: half a second after the burst ended
     auto played = signal;
     int blocks = 0;
     inBlocks (played, 64,
@@ -205,7 +206,7 @@ TEST_P (ARoomReshapedWhileItRings, PlaysWhatWasHeardThroughTheNewRoom)
         });
 
     // Before: the first room; from two of the largest partitions on: the new one.
-    const int swap = swapBlock * 64, settled = swap + 2 * 4096 + 4096;
+    const int swap = swapBlock * 64, settled = swap + 3 * room::PartitionPlan::largestPartition;
     const auto before = ours (room, sessionRate, signal, 64), after = ours (next, sessionRate, signal, 64);
     for (int ch = 0; ch < 2; ++ch)
     {
@@ -264,7 +265,7 @@ TEST (Convolver, ANewerRoomDuringACrossfadeIsTakenAtTheNextBlock)
             convolver.process (b);
         });
 
-    const int settled = (swapBlock + 1) * 64 + 3 * 4096;
+    const int settled = (swapBlock + 1) * 64 + 3 * room::PartitionPlan::largestPartition;
     const auto expected = ours (third, sessionRate, signal, 64);
     const int heard = played.getNumSamples() - settled;
     EXPECT_LT (differenceDb (test::part (expected, settled, heard), test::part (played, settled, heard)), -80.0);

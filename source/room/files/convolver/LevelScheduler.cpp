@@ -8,12 +8,16 @@
 #include "room/files/convolver/SignalRings.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace room
 {
 namespace
 {
-constexpr int groupPartitions = 4; // multiply-adds of one unit of work: about one transform's cost
+// The multiply-adds of one unit of work: up to four partitions, and no more bins than four of
+// 4096 samples have, about one transform's cost.
+constexpr int groupPartitions = 4;
+constexpr int groupBins = groupPartitions * (4096 + 1);
 
 /** One group's partitions: the spectra of its inputs and of the response, for each partition. */
 struct GroupSpectra
@@ -94,7 +98,11 @@ struct LevelScheduler::Level
     Level (const PartitionPlan& plan, int levelIndex, int numChannels);
 
     int index = 0, size = 0, start = 0, capacity = 0, bins = 0;
+    int partitionsPerGroup = groupPartitions;
     const RealFft* fft = nullptr;
+    const QuarteredFft* quartered = nullptr; // where the transforms run in pieces
+    std::optional<QuarteredFft::Work> work; // the pieces' transform in progress
+    int pieces = 1; // units per transform
     std::vector<AlignedFloats> inputRe, inputIm; // per channel: capacity blocks of bins, a ring
     std::vector<AlignedFloats> sumRe, sumIm; // per response and output
     AlignedFloats timeIn, spectrum, timeOut;
@@ -132,17 +140,20 @@ struct LevelScheduler::Level
 
     // The job's units, in order: one forward transform per channel, then the multiply-adds of each
     // response and path in groups of partitions, then one inverse transform per response and
-    // output.
+    // output; a transform in pieces takes a unit for each piece.
     void runUnit (int unit, SignalRings& rings) noexcept;
 
-    /** The newest 2N inputs of one channel into the newest slot of its input spectra. */
-    void transformInput (int channel, const SignalRings& rings) noexcept;
+    /** The newest 2N inputs of one channel into the newest slot of its input spectra: one piece. */
+    void transformInput (int channel, int piece, const SignalRings& rings) noexcept;
 
     /** One group of partitions of one response and path, multiplied and added to its output's sum. */
     void multiplyGroup (int unit) noexcept;
 
-    /** One response and output back to time, added to what is still to play. */
-    void addOutput (int which, SignalRings& rings) noexcept;
+    /** One response and output back to time, added to what is still to play: one piece. */
+    void addOutput (int which, int piece, SignalRings& rings) noexcept;
+
+    /** The inverse transform's second half, this block's output, added to what is still to play. */
+    void addToRing (int response, int channel, SignalRings& rings) const noexcept;
 };
 
 LevelScheduler::Level::Level (const PartitionPlan& plan, int levelIndex, int numChannels)
@@ -154,6 +165,13 @@ LevelScheduler::Level::Level (const PartitionPlan& plan, int levelIndex, int num
     capacity = shape.capacity;
     bins = shape.size + 1;
     fft = plan.ffts[(size_t) levelIndex].get();
+    quartered = plan.quartered[(size_t) levelIndex].get();
+    if (quartered != nullptr)
+    {
+        work.emplace (*quartered);
+        pieces = QuarteredFft::pieces;
+    }
+    partitionsPerGroup = std::clamp (groupBins / bins, 1, groupPartitions);
     for (int c = 0; c < numChannels; ++c)
     {
         inputRe.push_back (allocateAligned ((size_t) (shape.capacity * bins)));
@@ -211,9 +229,9 @@ void LevelScheduler::Level::startJob (int64_t time, const PreparedResponse* late
         numRoutes[r] = routesOf (responses[r]->channels, channels, routes[r]);
         multiplies += numRoutes[r];
     }
-    groups = std::max (1, (most + groupPartitions - 1) / groupPartitions);
+    groups = std::max (1, (most + partitionsPerGroup - 1) / partitionsPerGroup);
     unitsDone = 0;
-    unitsTotal = channels + multiplies * groups + numResponses * channels;
+    unitsTotal = (channels + numResponses * channels) * pieces + multiplies * groups;
 }
 
 int LevelScheduler::Level::unitsDueBy (int64_t time) const noexcept
@@ -226,29 +244,40 @@ int LevelScheduler::Level::unitsDueBy (int64_t time) const noexcept
 
 void LevelScheduler::Level::runUnit (int unit, SignalRings& rings) noexcept
 {
-    if (unit < channels)
+    if (unit < channels * pieces)
     {
-        transformInput (unit, rings);
+        transformInput (unit / pieces, unit % pieces, rings);
         return;
     }
-    unit -= channels;
+    unit -= channels * pieces;
 
     const int multiplyUnits = (numRoutes[0] + numRoutes[1]) * groups;
     if (unit < multiplyUnits)
         multiplyGroup (unit);
     else
-        addOutput (unit - multiplyUnits, rings);
+        addOutput ((unit - multiplyUnits) / pieces, (unit - multiplyUnits) % pieces, rings);
 }
 
-void LevelScheduler::Level::transformInput (int channel, const SignalRings& rings) noexcept
+void LevelScheduler::Level::transformInput (int channel, int piece, const SignalRings& rings) noexcept
 {
-    const float* history = rings.history[(size_t) channel].get();
-    const int64_t first = jobEnd - 2 * size;
-    for (int i = 0; i < 2 * size; ++i)
-        timeIn[(size_t) i] = history[(first + i) & rings.historyMask];
-    fft->forward (timeIn.get(), spectrum.get());
+    if (piece == 0)
+    {
+        const float* history = rings.history[(size_t) channel].get();
+        const int64_t first = jobEnd - 2 * size;
+        for (int i = 0; i < 2 * size; ++i)
+            timeIn[(size_t) i] = history[(first + i) & rings.historyMask];
+    }
     float* re = inputRe[(size_t) channel].get() + newest * bins;
     float* im = inputIm[(size_t) channel].get() + newest * bins;
+    if (quartered != nullptr)
+    {
+        if (piece < QuarteredFft::quarters)
+            quartered->forwardQuarter (piece, timeIn.get(), *work);
+        else
+            quartered->join (*work, re, im);
+        return;
+    }
+    fft->forward (timeIn.get(), spectrum.get());
     for (int k = 0; k < bins; ++k)
     {
         re[k] = spectrum[(size_t) (2 * k)];
@@ -276,9 +305,9 @@ void LevelScheduler::Level::multiplyGroup (int unit) noexcept
     const float* hIm = parts.count > 0 ? parts.im[(size_t) route.response].get() : nullptr;
     const auto& xRe = inputRe[(size_t) route.input];
     const auto& xIm = inputIm[(size_t) route.input];
-    const int last = std::min ({ parts.count, filled, (group + 1) * groupPartitions });
+    const int last = std::min ({ parts.count, filled, (group + 1) * partitionsPerGroup });
     GroupSpectra g;
-    for (int p = group * groupPartitions; p < last; ++p, ++g.parts)
+    for (int p = group * partitionsPerGroup; p < last; ++p, ++g.parts)
     {
         const int slot = (newest - p + capacity) % capacity;
         g.xRe[g.parts] = xRe.get() + slot * bins;
@@ -289,20 +318,34 @@ void LevelScheduler::Level::multiplyGroup (int unit) noexcept
     multiplyAdd (accRe, accIm, g, bins);
 }
 
-void LevelScheduler::Level::addOutput (int which, SignalRings& rings) noexcept
+void LevelScheduler::Level::addOutput (int which, int piece, SignalRings& rings) noexcept
 {
     const int r = which / channels, ch = which % channels;
     if (responses[r]->levels[(size_t) index].count == 0)
         return;
     const float* re = sumRe[(size_t) which].get();
     const float* im = sumIm[(size_t) which].get();
+    if (quartered != nullptr)
+    {
+        if (piece == 0)
+            quartered->split (re, im, *work);
+        else
+            quartered->inverseQuarter (piece - 1, *work, timeOut.get());
+        if (piece == QuarteredFft::pieces - 1)
+            addToRing (r, ch, rings);
+        return;
+    }
     for (int k = 0; k < bins; ++k)
     {
         spectrum[(size_t) (2 * k)] = re[k];
         spectrum[(size_t) (2 * k + 1)] = im[k];
     }
     fft->inverse (spectrum.get(), timeOut.get());
+    addToRing (r, ch, rings);
+}
 
+void LevelScheduler::Level::addToRing (int r, int ch, SignalRings& rings) const noexcept
+{
     // The second half is this block's output, due from start - N after its end.
     float* out = rings.ringing[(size_t) ch].get();
     const int64_t due = jobEnd - size + start;

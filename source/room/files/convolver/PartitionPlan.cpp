@@ -5,6 +5,22 @@
 
 namespace room
 {
+namespace
+{
+/** Where level i of partition size N ends for a response of length samples: 8N (where the next
+    level starts), the next to last level at the response's end if it is no longer than
+    longResponse, and the last at the response's end if it is. */
+int levelEnd (int level, int size, int length) noexcept
+{
+    const bool longOne = length > PartitionPlan::longResponse;
+    if (level == PartitionPlan::numLevels - 1)
+        return longOne ? length : 0;
+    if (level == PartitionPlan::numLevels - 2 && ! longOne)
+        return length;
+    return std::min (length, 8 * size);
+}
+} // namespace
+
 PartitionPlan::PartitionPlan (double rate)
     : sampleRate (rate)
     , maxLength ((int) std::ceil (maxResponseSeconds * rate))
@@ -13,11 +29,20 @@ PartitionPlan::PartitionPlan (double rate)
     for (int i = 0; i < numLevels; ++i)
     {
         const int order = firstLevelOrder + 2 * i, size = 1 << order, start = 2 * size;
-        if (start >= maxLength)
+        const int end
+            = std::max (levelEnd (i, size, std::min (maxLength, longResponse)), levelEnd (i, size, maxLength));
+        if (end <= start)
             break;
-        const int end = i == numLevels - 1 ? maxLength : std::min (maxLength, 8 * size);
         shapes.push_back ({ order, size, start, (end - start + size - 1) / size });
         ffts.push_back (std::make_unique<RealFft> (order + 1));
+        quartered.push_back (order + 1 >= quarteredFromOrder ? std::make_unique<QuarteredFft> (order + 1) : nullptr);
     }
+}
+
+int PartitionPlan::partitionsFor (int level, int length) const noexcept
+{
+    const auto& shape = shapes[(size_t) level];
+    const int end = levelEnd (level, shape.size, std::min (length, maxLength));
+    return std::clamp ((end - shape.start + shape.size - 1) / shape.size, 0, shape.capacity);
 }
 } // namespace room

@@ -32,10 +32,12 @@ void normalise (juce::AudioBuffer<float>& response)
 
 /** One level's partition spectra of every channel of h, the first length samples of which play. */
 PreparedResponse::Partitions partitionsOf (
-    const PartitionPlan::Shape& shape, const RealFft& fft, const juce::AudioBuffer<float>& h, int length)
+    const PartitionPlan& plan, int levelIndex, const juce::AudioBuffer<float>& h, int length)
 {
+    const auto& shape = plan.shapes[(size_t) levelIndex];
+    const auto& fft = *plan.ffts[(size_t) levelIndex];
     PreparedResponse::Partitions level;
-    level.count = std::clamp ((length - shape.start + shape.size - 1) / shape.size, 0, shape.capacity);
+    level.count = plan.partitionsFor (levelIndex, length);
     if (level.count == 0)
         return level;
 
@@ -85,7 +87,7 @@ std::unique_ptr<PreparedResponse> prepareResponse (
         std::copy_n (h.getReadPointer (ch), std::min (length, PartitionPlan::headTaps), head.begin());
     }
     for (size_t i = 0; i < plan.shapes.size(); ++i)
-        response->levels.push_back (partitionsOf (plan.shapes[i], *plan.ffts[i], h, length));
+        response->levels.push_back (partitionsOf (plan, (int) i, h, length));
     return response;
 }
 } // namespace room
