@@ -228,7 +228,11 @@ void RoomPlayer::driftChunk (int channels, int length, const Controls& c) noexce
                 = (std::sin ((float) (juce::MathConstants<double>::twoPi * (0.25 * ch + driftPhase))) + 1.0f) * depth
                 + predelaySamples;
             const auto whole = (int) d;
-            const auto at = [&] (int back) { return line[(size_t) ((driftWrite - back + lineLength) % lineLength)]; };
+            const auto at = [&] (int back)
+            {
+                const int index = driftWrite - back; // the line is longer than any delay
+                return line[(size_t) (index < 0 ? index + lineLength : index)];
+            };
             const float a = at (whole), b = at (whole + 1);
             wetScratch.setSample (ch, i, a + (d - (float) whole) * (b - a));
         }
@@ -247,7 +251,7 @@ void RoomPlayer::mixChunk (
     int lastLoud = -1; // the last sample of the wet signal above the sleep's floor
     for (int i = 0; i < length; ++i)
     {
-        const auto gains = equalPowerGains (roomMix.getNextValue());
+        const auto& gains = roomGains.at (roomMix.getNextValue());
         const float wetGain = wetGate.getNextValue() * gains.wet;
         const float dryGain = gains.dry;
         float w[2] {};

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "room/dsp/Biquad.h"
+#include "room/dsp/EqualPowerMix.h"
 #include "room/dsp/SendEq.h"
 #include "room/dsp/Sleep.h"
 #include "room/dsp/TimelineClock.h"
@@ -89,5 +90,6 @@ private:
     Biquad lowShelf, highShelf;
     float shelfBassDb = 1000, shelfHighsDb = 1000;
     juce::SmoothedValue<float> roomMix, wetGate, roomPredelay, drift;
+    EqualPowerMix roomGains; // of roomMix, recomputed only when it moves
 };
 } // namespace room

@@ -82,12 +82,7 @@ void DirectHead::fadeFrom (const PreparedResponse* previous) noexcept
 void DirectHead::gather (const SignalRings& rings, int channels, int64_t now, int length) noexcept
 {
     for (int ch = 0; ch < channels; ++ch)
-    {
-        const float* x = rings.history[(size_t) ch].get();
-        float* past = input.data() + ch * pastLength;
-        for (int i = 0; i < headTaps - 1 + length; ++i)
-            past[i] = x[(now - (headTaps - 1) + i) & rings.historyMask];
-    }
+        rings.readHistory (ch, now - (headTaps - 1), headTaps - 1 + length, input.data() + ch * pastLength);
 }
 
 void DirectHead::convolve (

@@ -261,12 +261,7 @@ void LevelScheduler::Level::runUnit (int unit, SignalRings& rings) noexcept
 void LevelScheduler::Level::transformInput (int channel, int piece, const SignalRings& rings) noexcept
 {
     if (piece == 0)
-    {
-        const float* history = rings.history[(size_t) channel].get();
-        const int64_t first = jobEnd - 2 * size;
-        for (int i = 0; i < 2 * size; ++i)
-            timeIn[(size_t) i] = history[(first + i) & rings.historyMask];
-    }
+        rings.readHistory (channel, jobEnd - 2 * size, 2 * size, timeIn.get());
     float* re = inputRe[(size_t) channel].get() + newest * bins;
     float* im = inputIm[(size_t) channel].get() + newest * bins;
     if (quartered != nullptr)

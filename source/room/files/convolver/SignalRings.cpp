@@ -8,6 +8,20 @@
 
 namespace room
 {
+namespace
+{
+/** Calls run (ring offset, span offset, count) for the at most two stretches, each contiguous in
+    the ring, that length samples from time first on take in a ring of mask + 1 samples. */
+template<typename Run> void inStretches (int64_t first, int length, int mask, Run&& run) noexcept
+{
+    const int at = (int) (first & mask);
+    const int head = std::min (length, mask + 1 - at);
+    run (at, 0, head);
+    if (head < length)
+        run (0, head, length - head);
+}
+} // namespace
+
 SignalRings::SignalRings (const PartitionPlan& plan, int numChannels)
 {
     // The input a level's transform reads ends at most one partition before now; what is still to
@@ -37,8 +51,9 @@ void SignalRings::record (const float* const* input, int channels, int64_t now, 
     for (int ch = 0; ch < channels; ++ch)
     {
         float* x = history[(size_t) ch].get();
-        for (int i = 0; i < length; ++i)
-            x[(now + i) & historyMask] = input[ch][i];
+        const float* in = input[ch];
+        inStretches (
+            now, length, historyMask, [&] (int at, int from, int count) { std::copy_n (in + from, count, x + at); });
     }
 }
 
@@ -48,12 +63,19 @@ void SignalRings::takeDue (float* const* output, int channels, int64_t now, int 
     {
         float* ring = ringing[(size_t) ch].get();
         float* y = output[ch];
-        for (int i = 0; i < length; ++i)
-        {
-            auto& due = ring[(now + i) & outputMask];
-            y[i] = due;
-            due = 0.0f;
-        }
+        inStretches (now, length, outputMask,
+            [&] (int at, int from, int count)
+            {
+                std::copy_n (ring + at, count, y + from);
+                std::fill_n (ring + at, count, 0.0f);
+            });
     }
+}
+
+void SignalRings::readHistory (int channel, int64_t first, int length, float* out) const noexcept
+{
+    const float* x = history[(size_t) channel].get();
+    inStretches (
+        first, length, historyMask, [&] (int at, int from, int count) { std::copy_n (x + at, count, out + from); });
 }
 } // namespace room

@@ -27,6 +27,9 @@ struct SignalRings final
     /** What is due from time now on, into each channel's output, leaving silence in its place. */
     void takeDue (float* const* output, int channels, int64_t now, int length) noexcept;
 
+    /** length samples of one channel's history from time first on. */
+    void readHistory (int channel, int64_t first, int length, float* out) const noexcept;
+
     std::vector<AlignedFloats> history, ringing;
     int historyMask = 0, outputMask = 0;
 };
