@@ -341,9 +341,10 @@ void LevelScheduler::Level::addOutput (int which, int piece, SignalRings& rings)
 
 void LevelScheduler::Level::addToRing (int r, int ch, SignalRings& rings) const noexcept
 {
-    // The second half is this block's output, due from start - N after its end.
-    float* out = rings.ringing[(size_t) ch].get();
+    // The second half is this block's output, due from start - N after its end. Jobs end on
+    // multiples of N and the ring is a larger power of two, so the N samples never wrap.
     const int64_t due = jobEnd - size + start;
+    float* out = rings.ringing[(size_t) ch].get() + (due & rings.outputMask);
     const float* y = timeOut.get() + size;
     if (numResponses == 2)
     {
@@ -352,13 +353,13 @@ void LevelScheduler::Level::addToRing (int r, int ch, SignalRings& rings) const 
         for (int i = 0; i < size; ++i)
         {
             const float rise = (float) (i + 1) * step;
-            out[(due + i) & rings.outputMask] += y[i] * (r == 0 ? 1.0f - rise : rise);
+            out[i] += y[i] * (r == 0 ? 1.0f - rise : rise);
         }
     }
     else
     {
         for (int i = 0; i < size; ++i)
-            out[(due + i) & rings.outputMask] += y[i];
+            out[i] += y[i];
     }
 }
 
