@@ -108,16 +108,51 @@ ZEVERU_ALWAYS_INLINE float addRead (float sum, float older, float newer, float n
         return sum + ((1.0f - newWeight) * older + newWeight * newer) * gain;
 }
 
-/** A tap whose delay holds still over the chunk: one read position and weight for all of it. The
-    mirror past the ring's end keeps the chunk's reads contiguous from there. */
-template<bool fused>
-ZEVERU_ALWAYS_INLINE void addSteadyTap (
-    float* sum, const float* ring, const ChunkReads& reads, const Tap& tap, float sizeFactor, int length) noexcept
+/** The taps of one output whose delays hold still over the chunk, each with one read position and
+    its weights for all of it. The mirror past a ring's end keeps a chunk's reads contiguous. */
+struct SteadyTaps
 {
-    const auto read = reads.read (tap, sizeFactor);
-    const float* src = ring + reads.ringIndex (0, read.olderAge);
-    for (int n = 0; n < length; ++n)
-        sum[n] = addRead<fused> (sum[n], src[n], src[n + 1], read.newWeight, tap.gain);
+    static constexpr int most = 4 * 64; // taps of a space, at most
+
+    const float* src[most];
+    float olderWeight[most], newWeight[most], gain[most];
+    int count = 0;
+};
+
+/** sum[n] += tap t's read at n for every tap in turn, as addRead does it. Where the compiler has
+    vectors, runs of samples stay in registers over all the taps rather than being stored and
+    reloaded for each; each sample adds its taps in the same order either way (in the wide build
+    the compiler fuses each a b + c, as the scalar multiplyAdd does). */
+template<bool fused> ZEVERU_ALWAYS_INLINE void addSteadyTaps (float* sum, const SteadyTaps& taps, int length) noexcept
+{
+    int first = 0;
+#if ZEVERU_LANES
+    constexpr int runLanes = 4;
+    for (; first + runLanes * lanesWidth <= length; first += runLanes * lanesWidth)
+    {
+        Lanes acc[runLanes];
+        for (int v = 0; v < runLanes; ++v)
+            acc[v] = loadLanes (sum + first + v * lanesWidth);
+        for (int t = 0; t < taps.count; ++t)
+        {
+            const float* src = taps.src[t] + first;
+            for (int v = 0; v < runLanes; ++v)
+            {
+                const Lanes older = loadLanes (src + v * lanesWidth), newer = loadLanes (src + v * lanesWidth + 1);
+                if constexpr (fused)
+                    acc[v] = taps.olderWeight[t] * taps.gain[t] * older
+                        + (taps.newWeight[t] * taps.gain[t] * newer + acc[v]);
+                else
+                    acc[v] = acc[v] + (taps.olderWeight[t] * older + taps.newWeight[t] * newer) * taps.gain[t];
+            }
+        }
+        for (int v = 0; v < runLanes; ++v)
+            storeLanes (sum + first + v * lanesWidth, acc[v]);
+    }
+#endif
+    for (int t = 0; t < taps.count; ++t)
+        for (int n = first; n < length; ++n)
+            sum[n] = addRead<fused> (sum[n], taps.src[t][n], taps.src[t][n + 1], taps.newWeight[t], taps.gain[t]);
 }
 
 /** A tap whose delay glides with the size: every sample has its own read, all placed before any is
@@ -148,14 +183,30 @@ void EarlyReflections::sumChunkWith (int space, const float* sizes, int length, 
     const ChunkReads reads { (float) sampleRate, (float) (reachSamples - 2), rings[0][0].length, chunkRingWrite };
     const bool steadySize = std::all_of (sizes, sizes + length, [s = sizes[0]] (float v) { return v == s; });
 
-    for (const auto& tap : *taps[(size_t) space])
+    if (! steadySize)
     {
-        const float* ring = rings[tap.path >> 1][bandOf (tap)].memory.data();
-        float* sum = out[tap.path & 1];
-        if (steadySize)
-            addSteadyTap<fused> (sum, ring, reads, tap, sizes[0], length);
-        else
-            addGlidingTap<fused> (sum, ring, reads, tap, sizes, length);
+        for (const auto& tap : *taps[(size_t) space])
+            addGlidingTap<fused> (
+                out[tap.path & 1], rings[tap.path >> 1][bandOf (tap)].memory.data(), reads, tap, sizes, length);
+        return;
+    }
+
+    // Each output's taps in their order: the outputs' sums never meet.
+    for (int c = 0; c < 2; ++c)
+    {
+        SteadyTaps steady;
+        for (const auto& tap : *taps[(size_t) space])
+        {
+            if ((tap.path & 1) != c || steady.count == SteadyTaps::most)
+                continue;
+            const auto read = reads.read (tap, sizes[0]);
+            const int t = steady.count++;
+            steady.src[t] = rings[tap.path >> 1][bandOf (tap)].memory.data() + reads.ringIndex (0, read.olderAge);
+            steady.olderWeight[t] = 1.0f - read.newWeight;
+            steady.newWeight[t] = read.newWeight;
+            steady.gain[t] = tap.gain;
+        }
+        addSteadyTaps<fused> (out[c], steady, length);
     }
 }
 
