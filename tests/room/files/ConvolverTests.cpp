@@ -132,6 +132,39 @@ INSTANTIATE_TEST_SUITE_P (RoomsRatesAndBlocks, ConvolverAgreement,
             + "Hz_block" + std::to_string (row.param.blockSize);
     });
 
+TEST (Convolver, ShortAndLongRoomsPlayTheExactConvolutionWithin120Db)
+{
+    // A room up to 2.7 s long plays its tail in 4096-sample partitions, a longer one in 16384-sample
+    // partitions whose transforms run in pieces: both within -120 dB of the exact convolution in
+    // double precision, of the room normalised as the convolver does it.
+    for (double seconds : { 2.0, 3.0 })
+    {
+        const auto room = decayingNoise (seconds, sessionRate);
+        const int length = room.getNumSamples(), burst = 512;
+        auto signal = test::silence (2, length + burst + 1000);
+        const auto noise = test::noise (1, burst, 23);
+        for (int ch = 0; ch < 2; ++ch)
+            signal.copyFrom (ch, 0, noise, 0, 0, burst);
+        const auto played = ours (room, sessionRate, signal, 64);
+
+        // The gain as the convolver sums it, in single precision.
+        float energy = 0;
+        for (int k = 0; k < length; ++k)
+            energy += room.getSample (0, k) * room.getSample (0, k);
+        const float gain = 0.125f / std::sqrt (energy);
+        double peak = 0, worst = 0;
+        for (int n = 0; n < played.getNumSamples(); ++n)
+        {
+            double exact = 0;
+            for (int m = std::max (0, n - length + 1); m <= std::min (n, burst - 1); ++m)
+                exact += (double) noise.getSample (0, m) * (double) (room.getSample (0, n - m) * gain);
+            peak = std::max (peak, std::abs (exact));
+            worst = std::max (worst, std::abs (exact - (double) played.getSample (1, n)));
+        }
+        EXPECT_LT (20.0 * std::log10 (worst / peak), -120.0) << seconds << " s";
+    }
+}
+
 TEST (Convolver, AMonoBlockPlaysTheRoomOnItsOneChannel)
 {
     const auto room = decayingNoise (0.5, sessionRate);
