@@ -39,8 +39,9 @@ void Engine::prepare (double newSampleRate)
     diffusion.prepare (sr);
     modulation.prepare (sr);
     clockJump.prepare (sr);
-    predelay.prepare ((int) std::ceil (predelaySeconds * sr) + ringMargin);
-    tailDelay.prepare ((int) std::ceil (tailDelaySeconds * sr) + ringMargin);
+    static_assert (maxChunk <= StereoDelay::maxChunkSamples);
+    predelay.prepare ((int) std::ceil (predelaySeconds * sr) + ringMargin, maxChunk);
+    tailDelay.prepare ((int) std::ceil (tailDelaySeconds * sr) + ringMargin, maxChunk);
     preEq.prepare (sr);
     postEq.prepare (sr);
     eqFades.prepare (sr);
@@ -233,13 +234,25 @@ void Engine::inputPass (int length) noexcept
 
 template<bool gliding> void Engine::inputPassWith (int length) noexcept
 {
-    const auto next = [] (juce::SmoothedValue<float>& value)
+    // The controls' values of a sample; while none glides, the targets, read once: the chunk's
+    // arrays written in the loop would otherwise make the compiler read them again every sample.
+    struct Values
     {
-        if constexpr (gliding)
-            return value.getNextValue();
-        else
-            return value.getTargetValue();
+        float size, decay, bass, highs, early, mod, mix, predelay;
     };
+    const auto take = [this]
+    {
+        const auto next = [] (juce::SmoothedValue<float>& value)
+        {
+            if constexpr (gliding)
+                return value.getNextValue();
+            else
+                return value.getTargetValue();
+        };
+        return Values { next (smoothed.size), next (smoothed.decay), next (smoothed.bass), next (smoothed.highs),
+            next (smoothed.early), next (smoothed.mod), next (smoothed.mix), next (smoothed.predelay) };
+    };
+    const Values held = take();
     const float sr = (float) sampleRate;
     early.beginChunk();
     chunk.numDecayUpdates = 0;
@@ -249,6 +262,7 @@ template<bool gliding> void Engine::inputPassWith (int length) noexcept
     {
         if (spaceFade.advance (requestedSpace != activeSpace))
         {
+            jassert (n == 0); // chunkLength() ends a chunk where a switch falls, before the delays run
             activeSpace = requestedSpace;
             switchSpace();
         }
@@ -256,22 +270,19 @@ template<bool gliding> void Engine::inputPassWith (int length) noexcept
         const Spec& sp = *playing;
         const float playingShare = 1.0f - (chunk.frozen[n] = freeze.advance (frozen));
 
-        const float s = next (smoothed.size);
-        const float decaySeconds = next (smoothed.decay);
-        const float bass = next (smoothed.bass);
-        const float highs = next (smoothed.highs);
-        chunk.earlyGain[n] = next (smoothed.early) * sp.earlyLevel * playingShare;
+        const Values v = gliding && n > 0 ? take() : held;
+        const float s = v.size, decaySeconds = v.decay, bass = v.bass, highs = v.highs, predelayMs = v.predelay;
+        chunk.earlyGain[n] = v.early * sp.earlyLevel * playingShare;
         bool setClock = false;
         int64_t clockAt = 0;
-        const float mod = next (smoothed.mod) * clockJump.next (setClock, clockAt);
+        const float mod = v.mod * clockJump.next (setClock, clockAt);
         if (setClock)
         {
             jassert (chunk.clockSetAt < 0); // one jump per transport start, and those come between blocks
             chunk.clockSetAt = n;
             chunk.clockSetTo = clockAt;
         }
-        chunk.mix[n] = next (smoothed.mix);
-        const float predelayMs = next (smoothed.predelay);
+        chunk.mix[n] = v.mix;
         chunk.sizeFactor[n] = s;
         chunk.depthSamples[n] = mod * sp.modDepth * modDepthSeconds * sr * playingShare;
 
@@ -279,18 +290,42 @@ template<bool gliding> void Engine::inputPassWith (int length) noexcept
             chunk.decayUpdates[chunk.numDecayUpdates++] = { n, decaySeconds, bass, highs };
         sampleCounter = (sampleCounter + 1) % controlInterval;
 
+        chunk.predelaySamples[n] = std::clamp (predelayMs * 0.001f * sr, 0.0f, predelay.maxDelay());
+        chunk.tailDelaySamples[n] = std::clamp (sp.tailDelayMs * 0.001f * s * sr, 0.0f, tailDelay.maxDelay());
+    }
+    delayPass<gliding> (length);
+}
+
+template<bool gliding> void Engine::delayPass (int length) noexcept
+{
+    float* const delayed[2] { chunk.delayed[0], chunk.delayed[1] };
+    float* const tailIn[2] { chunk.tailIn[0], chunk.tailIn[1] };
+    if constexpr (! gliding)
+    {
+        // Nothing glides: each delay holds still over the chunk.
+        const float* const send[2] { chunk.send[0], chunk.send[1] };
+        predelay.playChunk (send, chunk.predelaySamples[0], delayed, length);
+        for (int n = 0; n < length; ++n)
+        {
+            const float p[2] { delayed[0][n], delayed[1][n] };
+            early.write (p);
+        }
+        const float* const tailFrom[2] { delayed[0], delayed[1] };
+        tailDelay.playChunk (tailFrom, chunk.tailDelaySamples[0], tailIn, length);
+        return;
+    }
+    for (int n = 0; n < length; ++n)
+    {
         predelay.write (chunk.send[0][n], chunk.send[1][n]);
-        const float delay = std::clamp (predelayMs * 0.001f * sr, 0.0f, predelay.maxDelay());
-        const float p[2] { predelay.read (0, delay), predelay.read (1, delay) };
+        const float p[2] { predelay.read (0, chunk.predelaySamples[n]), predelay.read (1, chunk.predelaySamples[n]) };
         predelay.advance();
 
         early.write (p);
 
         // The tail's input, up to its diffusers.
         tailDelay.write (p[0], p[1]);
-        const float tailDelaySamples = std::clamp (sp.tailDelayMs * 0.001f * s * sr, 0.0f, tailDelay.maxDelay());
-        chunk.tailIn[0][n] = tailDelay.read (0, tailDelaySamples);
-        chunk.tailIn[1][n] = tailDelay.read (1, tailDelaySamples);
+        tailIn[0][n] = tailDelay.read (0, chunk.tailDelaySamples[n]);
+        tailIn[1][n] = tailDelay.read (1, chunk.tailDelaySamples[n]);
         tailDelay.advance();
     }
 }

@@ -100,6 +100,7 @@ private:
     {
         alignas (16) float dry[2][maxChunk];
         alignas (16) float send[2][maxChunk]; // through the send EQ where it comes first
+        alignas (16) float delayed[2][maxChunk]; // through the pre-delay
         alignas (16) float tailIn[2][maxChunk]; // through the tail's delay, then the diffusers
         alignas (16) float tail[2][maxChunk];
         alignas (16) float early[2][maxChunk];
@@ -111,6 +112,7 @@ private:
         float fade[maxChunk];
         float frozen[maxChunk]; // how far the tail is frozen
         float mix[maxChunk];
+        float predelaySamples[maxChunk], tailDelaySamples[maxChunk];
 
         // The control-rate updates and the modulation clock's setting, where they fell in the
         // chunk: the network pass plays them at the same samples.
@@ -134,6 +136,9 @@ private:
     void sendPass (const float* left, const float* right, int length) noexcept;
     void inputPass (int length) noexcept;
     template<bool gliding> void inputPassWith (int length) noexcept;
+    /** The pre-delay, the early reflections' input and the tail's delay, at the delays the input
+        pass set: sample by sample where they glide, in runs where they hold still. */
+    template<bool gliding> void delayPass (int length) noexcept;
     void modulationPass (int length) noexcept;
     void networkPass (int length) noexcept;
     void mixPass (float* left, float* right, int length, const WetShape& shape) noexcept;

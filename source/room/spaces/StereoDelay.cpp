@@ -4,11 +4,12 @@
 
 namespace room
 {
-void StereoDelay::prepare (int length)
+void StereoDelay::prepare (int length, int chunk)
 {
-    ringLength = length;
+    chunkRoom = chunk;
+    ringLength = length + chunk;
     for (auto& ring : rings)
-        ring.assign ((size_t) length, 0.0f);
+        ring.assign ((size_t) ringLength, 0.0f);
     writeIndex = 0;
 }
 
@@ -22,6 +23,32 @@ void StereoDelay::reset() noexcept
 {
     clear();
     writeIndex = 0;
+}
+
+void StereoDelay::playChunk (const float* const in[2], float delaySamples, float* const out[2], int numSamples) noexcept
+{
+    const auto whole = (int) delaySamples;
+    const float olderWeight = delaySamples - (float) whole;
+    // Sample i reads the ring's samples first + i (older) and first + i + 1 (newer).
+    int first = writeIndex - whole - 1;
+    first += first < 0 ? ringLength : 0;
+    for (int c = 0; c < 2; ++c)
+    {
+        auto& ring = rings[(std::size_t) c];
+        const int head = std::min (numSamples, ringLength - writeIndex);
+        std::copy_n (in[c], head, ring.begin() + writeIndex);
+        std::copy_n (in[c] + head, numSamples - head, ring.begin());
+
+        // The numSamples + 1 samples read, laid out in one run.
+        float run[maxChunkSamples + 1];
+        const int part = std::min (numSamples + 1, ringLength - first);
+        std::copy_n (ring.begin() + first, part, run);
+        std::copy_n (ring.begin(), numSamples + 1 - part, run + part);
+        for (int i = 0; i < numSamples; ++i)
+            out[c][i] = (1.0f - olderWeight) * run[i + 1] + olderWeight * run[i];
+    }
+    writeIndex += numSamples;
+    writeIndex -= writeIndex >= ringLength ? ringLength : 0;
 }
 
 } // namespace room

@@ -11,16 +11,19 @@ namespace room
 class StereoDelay
 {
 public:
-    /** Allocates: room for delays of up to length - 2 samples. */
-    void prepare (int length);
+    static constexpr int maxChunkSamples = 64; // the longest chunk playChunk() takes
+
+    /** Allocates: room for delays of up to length - 2 samples, and for chunks of up to chunk
+        samples to playChunk(). */
+    void prepare (int length, int chunk = 0);
     /** Silence; the write position stays. */
     void clear() noexcept;
     /** Silence, and the write position back to the start. */
     void reset() noexcept;
-    int length() const noexcept { return ringLength; }
+    int length() const noexcept { return ringLength - chunkRoom; }
 
     /** The longest delay a read may ask for. */
-    float maxDelay() const noexcept { return (float) (ringLength - 2); }
+    float maxDelay() const noexcept { return (float) (length() - 2); }
 
     /** Stores this sample's input; reads in the same sample then see it at a delay of 0. */
     void write (float left, float right) noexcept
@@ -48,9 +51,15 @@ public:
             writeIndex = 0;
     }
 
+    /** A chunk of both channels at one delay: what write, read and advance give sample by sample,
+        the whole chunk written first and then read in runs, for a chunk of up to the size
+        prepared. */
+    void playChunk (const float* const in[2], float delaySamples, float* const out[2], int numSamples) noexcept;
+
 private:
     std::array<std::vector<float>, 2> rings;
     int ringLength = 0;
+    int chunkRoom = 0; // samples past the longest delay, so that a chunk written never overwrites what it reads
     int writeIndex = 0;
 };
 } // namespace room
