@@ -192,22 +192,21 @@ void EarlyReflections::sumChunkWith (int space, const float* sizes, int length, 
     }
 
     // Each output's taps in their order: the outputs' sums never meet.
-    for (int c = 0; c < 2; ++c)
+    SteadyTaps steady[2];
+    for (const auto& tap : *taps[(size_t) space])
     {
-        SteadyTaps steady;
-        for (const auto& tap : *taps[(size_t) space])
-        {
-            if ((tap.path & 1) != c || steady.count == SteadyTaps::most)
-                continue;
-            const auto read = reads.read (tap, sizes[0]);
-            const int t = steady.count++;
-            steady.src[t] = rings[tap.path >> 1][bandOf (tap)].memory.data() + reads.ringIndex (0, read.olderAge);
-            steady.olderWeight[t] = 1.0f - read.newWeight;
-            steady.newWeight[t] = read.newWeight;
-            steady.gain[t] = tap.gain;
-        }
-        addSteadyTaps<fused> (out[c], steady, length);
+        auto& into = steady[tap.path & 1];
+        if (into.count == SteadyTaps::most)
+            continue;
+        const auto read = reads.read (tap, sizes[0]);
+        const int t = into.count++;
+        into.src[t] = rings[tap.path >> 1][bandOf (tap)].memory.data() + reads.ringIndex (0, read.olderAge);
+        into.olderWeight[t] = 1.0f - read.newWeight;
+        into.newWeight[t] = read.newWeight;
+        into.gain[t] = tap.gain;
     }
+    for (int c = 0; c < 2; ++c)
+        addSteadyTaps<fused> (out[c], steady[c], length);
 }
 
 void EarlyReflections::sumChunk (int space, const float* sizes, int length, float* const out[2]) noexcept
