@@ -57,6 +57,8 @@ QuarteredFft::QuarteredFft (int order)
 QuarteredFft::Work::Work (const QuarteredFft& f)
     : samples (allocateAligned ((size_t) f.quarter))
     , spectra (allocateAligned ((size_t) (quarters * f.fft.spectrumFloats())))
+    , splitRe (allocateAligned ((size_t) (quarters * f.quarter)))
+    , splitIm (allocateAligned ((size_t) (quarters * f.quarter)))
 {
 }
 
@@ -64,43 +66,55 @@ void QuarteredFft::forwardQuarter (int r, const float* input, Work& work) const 
 {
     for (int n = 0; n < quarter; ++n)
         work.samples[(size_t) n] = input[quarters * n + r];
-    fft.forward (work.samples.get(), work.spectra.get() + r * fft.spectrumFloats());
+    float* s = work.spectra.get() + r * fft.spectrumFloats();
+    fft.forward (work.samples.get(), s);
+
+    // Split, and the bins above the middle written out (a real sequence's mirror those below,
+    // conjugated), so that the join reads every part in one run.
+    float* re = work.splitRe.get() + r * quarter;
+    float* im = work.splitIm.get() + r * quarter;
+    for (int k = 0; k <= quarter / 2; ++k)
+    {
+        re[k] = s[2 * k];
+        im[k] = s[2 * k + 1];
+    }
+    for (int k = quarter / 2 + 1; k < quarter; ++k)
+    {
+        re[k] = re[quarter - k];
+        im[k] = -im[quarter - k];
+    }
 }
 
-void QuarteredFft::join (const Work& work, float* re, float* im) const noexcept
+void QuarteredFft::join (const Work& work, float* __restrict re, float* __restrict im) const noexcept
 {
     // With T_r = W^(r j) R_r[j], W = exp (-2 pi i / M): X[j + q M/4] = sum over r of (-i)^(r q) T_r,
-    // a radix-4 butterfly; only q = 0 and 1 (and X[M/2]) are below the middle. A quarter's bins
-    // above its own middle mirror those below, conjugated.
-    const int stride = fft.spectrumFloats();
-    const float* s = work.spectra.get();
-    for (int j = 0; j < quarter; ++j)
+    // a radix-4 butterfly; only q = 0 and 1 (and X[M/2]) are below the middle.
+    const float* __restrict xRe = work.splitRe.get();
+    const float* __restrict xIm = work.splitIm.get();
+    const float* __restrict wRe = twiddleRe.data();
+    const float* __restrict wIm = twiddleIm.data();
+    const int q = quarter;
+    for (int j = 0; j < q; ++j)
     {
-        const bool mirrored = j > quarter / 2;
-        const int at = 2 * (mirrored ? quarter - j : j);
-        Complex t[quarters];
-        for (int r = 0; r < quarters; ++r)
-        {
-            const Complex bin { s[r * stride + at], s[r * stride + at + 1] };
-            const Complex x = mirrored ? conj (bin) : bin;
-            t[r] = r == 0
-                ? x
-                : times (x, twiddleRe[(size_t) ((r - 1) * quarter + j)], twiddleIm[(size_t) ((r - 1) * quarter + j)]);
-        }
-        const Complex even = t[0] + t[2], odd = t[1] + t[3];
-        const Complex evenDiff = t[0] - t[2], oddDiff = t[1] - t[3];
-        const Complex low = even + odd, high = evenDiff - timesI (oddDiff);
-        re[j] = low.re;
-        im[j] = low.im;
-        re[j + quarter] = high.re;
-        im[j + quarter] = high.im;
-        if (j == 0)
-        {
-            const Complex middle = even - odd;
-            re[2 * quarter] = middle.re;
-            im[2 * quarter] = middle.im;
-        }
+        // T_1..T_3: each quarter's bin turned by its twiddle.
+        const float t1Re = xRe[q + j] * wRe[j] - xIm[q + j] * wIm[j];
+        const float t1Im = xRe[q + j] * wIm[j] + xIm[q + j] * wRe[j];
+        const float t2Re = xRe[2 * q + j] * wRe[q + j] - xIm[2 * q + j] * wIm[q + j];
+        const float t2Im = xRe[2 * q + j] * wIm[q + j] + xIm[2 * q + j] * wRe[q + j];
+        const float t3Re = xRe[3 * q + j] * wRe[2 * q + j] - xIm[3 * q + j] * wIm[2 * q + j];
+        const float t3Im = xRe[3 * q + j] * wIm[2 * q + j] + xIm[3 * q + j] * wRe[2 * q + j];
+        const float evenRe = xRe[j] + t2Re, evenIm = xIm[j] + t2Im;
+        const float oddRe = t1Re + t3Re, oddIm = t1Im + t3Im;
+        const float evenDiffRe = xRe[j] - t2Re, evenDiffIm = xIm[j] - t2Im;
+        const float oddDiffRe = t1Re - t3Re, oddDiffIm = t1Im - t3Im;
+        re[j] = evenRe + oddRe;
+        im[j] = evenIm + oddIm;
+        re[j + q] = evenDiffRe + oddDiffIm; // evenDiff - i oddDiff
+        im[j + q] = evenDiffIm - oddDiffRe;
     }
+    // X[M/2] from the quarters' first bins, whose twiddles are 1.
+    re[2 * q] = (xRe[0] + xRe[2 * q]) - (xRe[q] + xRe[3 * q]);
+    im[2 * q] = (xIm[0] + xIm[2 * q]) - (xIm[q] + xIm[3 * q]);
 }
 
 void QuarteredFft::split (const float* re, const float* im, Work& work) const noexcept

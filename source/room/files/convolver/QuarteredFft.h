@@ -29,6 +29,7 @@ public:
         explicit Work (const QuarteredFft& fft);
         AlignedFloats samples; // M/4 samples of one quarter
         AlignedFloats spectra; // the four quarters' spectra, interleaved as RealFft's
+        AlignedFloats splitRe, splitIm; // the same forward, all M/4 bins of each quarter in turn
     };
 
     /** Piece r of the forward transform of input (M samples, kept): the spectrum of input[4n + r]. */
