@@ -36,6 +36,7 @@ void RoomPlayer::prepare (double sampleRate, int maximumBlockSize)
     highShelf.clear();
     shelfBassDb = shelfHighsDb = 1000.0f; // the first block designs the shelves
     driftPeriod = std::max<int64_t> (1, std::llround (sampleRate / driftHz));
+    driftSines = DriftSines::forPeriod (driftPeriod);
     driftClock = 0;
     driftWrite = 0;
     clockJump.prepare (sampleRate);
@@ -213,7 +214,6 @@ void RoomPlayer::driftChunk (int channels, int length, const Controls& c) noexce
             driftClock = positionInCycle (clockAt, driftPeriod);
         if (++driftClock >= driftPeriod)
             driftClock = 0;
-        const double driftPhase = (double) driftClock / (double) driftPeriod;
 
         for (int ch = 0; ch < channels; ++ch)
         {
@@ -221,12 +221,9 @@ void RoomPlayer::driftChunk (int channels, int length, const Controls& c) noexce
             if (! post) // stages switch at once here, and one that is off does not run
                 v = roomPreEq.processSwitched (v, ch, stages);
 
-            // The right side's drift runs a quarter cycle ahead of the left.
             auto& line = driftLines[(size_t) ch];
             line[(size_t) driftWrite] = v;
-            const float d
-                = (std::sin ((float) (juce::MathConstants<double>::twoPi * (0.25 * ch + driftPhase))) + 1.0f) * depth
-                + predelaySamples;
+            const float d = (driftSines->at (ch, driftClock) + 1.0f) * depth + predelaySamples;
             const auto whole = (int) d;
             const auto at = [&] (int back)
             {

@@ -7,6 +7,7 @@
 #include "room/dsp/TimelineClock.h"
 #include "room/dsp/WetShape.h"
 #include "room/files/Convolver.h"
+#include "room/files/DriftSines.h"
 #include "room/tables/Controls.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -82,6 +83,7 @@ private:
     int driftWrite = 0;
     int64_t driftClock = 0; // samples into the drift's cycle
     int64_t driftPeriod = 96000;
+    std::shared_ptr<const DriftSines> driftSines; // of driftPeriod
     ClockJump clockJump;
     Silence quiet;
     QuietRun wetQuiet { sleep::wetFloor };
