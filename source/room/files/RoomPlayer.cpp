@@ -14,6 +14,42 @@ namespace
 {
 constexpr double driftHz = 0.5;
 constexpr double driftSeconds = 0.003; // the swing of the drift at full "mod": 0 to 6 ms
+
+/** The low shelf, then the high one, over a run of one or two channels in place, each sample as
+    Biquad::process() takes it. Two channels go side by side in vectors of two doubles, each lane
+    doing its channel's arithmetic, with the states held in locals over the run: kept in the
+    filters between samples, each sample would wait on the stores of the one before. */
+void shelve (Biquad& low, Biquad& high, float* const* channels, int numChannels, int numSamples) noexcept
+{
+#if defined(__GNUC__) || defined(__clang__)
+    if (numChannels == 2)
+    {
+        using Samples = float __attribute__ ((vector_size (8)));
+        using Memory = double __attribute__ ((vector_size (16)));
+        Memory lowS1 { low.z1[0], low.z1[1] }, lowS2 { low.z2[0], low.z2[1] };
+        Memory highS1 { high.z1[0], high.z1[1] }, highS2 { high.z2[0], high.z2[1] };
+        float* left = channels[0];
+        float* right = channels[1];
+        for (int i = 0; i < numSamples; ++i)
+        {
+            const Memory x = __builtin_convertvector((Samples { left[i], right[i] }), Memory);
+            const Samples shelved = __builtin_convertvector(low.step (x, lowS1, lowS2), Samples);
+            const Samples y = __builtin_convertvector(
+                high.step (__builtin_convertvector(shelved, Memory), highS1, highS2), Samples);
+            left[i] = y[0];
+            right[i] = y[1];
+        }
+        low.z1 = { lowS1[0], lowS1[1] };
+        low.z2 = { lowS2[0], lowS2[1] };
+        high.z1 = { highS1[0], highS1[1] };
+        high.z2 = { highS2[0], highS2[1] };
+        return;
+    }
+#endif
+    for (int ch = 0; ch < numChannels; ++ch)
+        for (int i = 0; i < numSamples; ++i)
+            channels[ch][i] = high.process (low.process (channels[ch][i], ch), ch);
+}
 } // namespace
 
 void RoomPlayer::prepare (double sampleRate, int maximumBlockSize)
@@ -244,6 +280,7 @@ void RoomPlayer::mixChunk (
     // The tone shelves and the send EQ after the room (in the "Post" position), the shape, then the mix.
     const auto stages = c.eqStages();
     const bool post = c.eqPost();
+    shelve (lowShelf, highShelf, wetScratch.getArrayOfWritePointers(), channels, length);
     float peak = 0.0f;
     int lastLoud = -1; // the last sample of the wet signal above the sleep's floor
     for (int i = 0; i < length; ++i)
@@ -254,7 +291,7 @@ void RoomPlayer::mixChunk (
         float w[2] {};
         for (int ch = 0; ch < channels; ++ch)
         {
-            w[ch] = highShelf.process (lowShelf.process (wetScratch.getSample (ch, i), ch), ch);
+            w[ch] = wetScratch.getSample (ch, i);
             if (post)
                 w[ch] = roomPostEq.processSwitched (w[ch], ch, stages);
             if (std::abs (w[ch]) > wetQuiet.threshold())
