@@ -61,4 +61,27 @@ ZEVERU_ALWAYS_INLINE void storeLanes (float* p, Lanes v) noexcept
     std::memcpy (p, &v, sizeof v);
 }
 #endif
+
+/** sum's samples in runs of runLanes x 8 held in registers while addTerms (acc, first) adds every
+    term of a sum to the run from sample first on, so that the sums are loaded and stored once per
+    run rather than once per term. Returns where the runs end: the ragged rest, and the whole of
+    sum where the compiler has no vectors, is the caller's to add sample by sample. */
+template<int runLanes, typename AddTerms>
+ZEVERU_ALWAYS_INLINE int addInRuns (
+    [[maybe_unused]] float* sum, [[maybe_unused]] int length, [[maybe_unused]] AddTerms&& addTerms) noexcept
+{
+    int first = 0;
+#if ZEVERU_LANES
+    for (; first + runLanes * lanesWidth <= length; first += runLanes * lanesWidth)
+    {
+        Lanes acc[runLanes];
+        for (int v = 0; v < runLanes; ++v)
+            acc[v] = loadLanes (sum + first + v * lanesWidth);
+        addTerms (acc, first);
+        for (int v = 0; v < runLanes; ++v)
+            storeLanes (sum + first + v * lanesWidth, acc[v]);
+    }
+#endif
+    return first;
+}
 } // namespace room

@@ -125,31 +125,27 @@ struct SteadyTaps
     the compiler fuses each a b + c, as the scalar multiplyAdd does). */
 template<bool fused> ZEVERU_ALWAYS_INLINE void addSteadyTaps (float* sum, const SteadyTaps& taps, int length) noexcept
 {
-    int first = 0;
-#if ZEVERU_LANES
     constexpr int runLanes = 4;
-    for (; first + runLanes * lanesWidth <= length; first += runLanes * lanesWidth)
-    {
-        Lanes acc[runLanes];
-        for (int v = 0; v < runLanes; ++v)
-            acc[v] = loadLanes (sum + first + v * lanesWidth);
-        for (int t = 0; t < taps.count; ++t)
+    const int first = addInRuns<runLanes> (sum, length,
+        [&] ([[maybe_unused]] auto* acc, [[maybe_unused]] int from)
         {
-            const float* src = taps.src[t] + first;
-            for (int v = 0; v < runLanes; ++v)
+#if ZEVERU_LANES
+            for (int t = 0; t < taps.count; ++t)
             {
-                const Lanes older = loadLanes (src + v * lanesWidth), newer = loadLanes (src + v * lanesWidth + 1);
-                if constexpr (fused)
-                    acc[v] = taps.olderWeight[t] * taps.gain[t] * older
-                        + (taps.newWeight[t] * taps.gain[t] * newer + acc[v]);
-                else
-                    acc[v] = acc[v] + (taps.olderWeight[t] * older + taps.newWeight[t] * newer) * taps.gain[t];
+                const float* src = taps.src[t] + from;
+                [[maybe_unused]] const float olderGain = taps.olderWeight[t] * taps.gain[t];
+                [[maybe_unused]] const float newGain = taps.newWeight[t] * taps.gain[t];
+                for (int v = 0; v < runLanes; ++v)
+                {
+                    const Lanes older = loadLanes (src + v * lanesWidth), newer = loadLanes (src + v * lanesWidth + 1);
+                    if constexpr (fused)
+                        acc[v] = olderGain * older + (newGain * newer + acc[v]);
+                    else
+                        acc[v] = acc[v] + (taps.olderWeight[t] * older + taps.newWeight[t] * newer) * taps.gain[t];
+                }
             }
-        }
-        for (int v = 0; v < runLanes; ++v)
-            storeLanes (sum + first + v * lanesWidth, acc[v]);
-    }
 #endif
+        });
     for (int t = 0; t < taps.count; ++t)
         for (int n = first; n < length; ++n)
             sum[n] = addRead<fused> (sum[n], taps.src[t][n], taps.src[t][n + 1], taps.newWeight[t], taps.gain[t]);

@@ -23,24 +23,19 @@ constexpr int pastLength = headTaps - 1 + segmentLength;
     same order either way. */
 ZEVERU_ALWAYS_INLINE void addTaps (const float* taps, const float* past, float* sum, int length) noexcept
 {
-    int first = 0;
-#if ZEVERU_LANES
     constexpr int runLanes = 4;
-    for (; first + runLanes * lanesWidth <= length; first += runLanes * lanesWidth)
-    {
-        Lanes acc[runLanes];
-        for (int v = 0; v < runLanes; ++v)
-            acc[v] = loadLanes (sum + first + v * lanesWidth);
-        for (int j = 0; j < headTaps; ++j)
+    const int first = addInRuns<runLanes> (sum, length,
+        [&] ([[maybe_unused]] auto* acc, [[maybe_unused]] int from)
         {
-            const float* x = past + headTaps - 1 - j + first;
-            for (int v = 0; v < runLanes; ++v)
-                acc[v] += taps[j] * loadLanes (x + v * lanesWidth);
-        }
-        for (int v = 0; v < runLanes; ++v)
-            storeLanes (sum + first + v * lanesWidth, acc[v]);
-    }
+#if ZEVERU_LANES
+            for (int j = 0; j < headTaps; ++j)
+            {
+                const float* x = past + headTaps - 1 - j + from;
+                for (int v = 0; v < runLanes; ++v)
+                    acc[v] += taps[j] * loadLanes (x + v * lanesWidth);
+            }
 #endif
+        });
     for (int j = 0; j < headTaps; ++j)
     {
         const float tap = taps[j];
