@@ -229,7 +229,7 @@ void LevelScheduler::Level::startJob (int64_t time, const PreparedResponse* late
         numRoutes[r] = routesOf (responses[r]->channels, channels, routes[r]);
         multiplies += numRoutes[r];
     }
-    groups = std::max (1, (most + partitionsPerGroup - 1) / partitionsPerGroup);
+    groups = (most + partitionsPerGroup - 1) / partitionsPerGroup; // none where no response plays this level
     unitsDone = 0;
     unitsTotal = (channels + numResponses * channels) * pieces + multiplies * groups;
 }
