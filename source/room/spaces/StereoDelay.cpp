@@ -1,5 +1,7 @@
 #include "room/spaces/StereoDelay.h"
 
+#include <juce_core/juce_core.h>
+
 #include <algorithm>
 
 namespace room
@@ -27,6 +29,7 @@ void StereoDelay::reset() noexcept
 
 void StereoDelay::playChunk (const float* const in[2], float delaySamples, float* const out[2], int numSamples) noexcept
 {
+    jassert (numSamples <= std::min (maxChunkSamples, chunkRoom)); // the run below, and the ring's room for it
     const auto whole = (int) delaySamples;
     const float olderWeight = delaySamples - (float) whole;
     // Sample i reads the ring's samples first + i (older) and first + i + 1 (newer).
