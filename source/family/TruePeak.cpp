@@ -37,16 +37,19 @@ TruePeak::TruePeak()
 float TruePeak::push (float x) noexcept
 {
     writeIndex = (writeIndex + 1) % taps;
-    history[(size_t) writeIndex] = x;
+    history[(size_t) writeIndex] = history[(size_t) (writeIndex + taps)] = x;
+
+    // The four phases side by side, each adding its taps newest first: their sums run as one
+    // vector, each lane in the order a phase alone would add them.
+    const float* newest = history.data() + writeIndex + taps;
+    float y[phases] {};
+    for (int k = 0; k < taps; ++k)
+        for (int p = 0; p < phases; ++p)
+            y[p] += coefficients[(size_t) (4 * k + p)] * newest[-k];
 
     float largest = 0.0f;
-    for (int p = 0; p < phases; ++p)
-    {
-        float y = 0.0f;
-        for (int k = 0; k < taps; ++k)
-            y += coefficients[(size_t) (4 * k + p)] * history[(size_t) ((writeIndex - k + taps) % taps)];
-        largest = std::max (largest, std::abs (y));
-    }
+    for (float v : y)
+        largest = std::max (largest, std::abs (v));
     return largest;
 }
 } // namespace family

@@ -25,7 +25,9 @@ struct TruePeak final
     }
 
     std::array<float, taps * phases> coefficients {}; // entry 4k + p is tap k of phase p
-    std::array<float, taps> history {};
+    // The last taps samples, written twice, taps apart, so that the newest taps of them always lie
+    // in one run: the newest at writeIndex + taps, the oldest at writeIndex + 1.
+    std::array<float, 2 * taps> history {};
     int writeIndex = 0;
 };
 } // namespace family
