@@ -35,7 +35,7 @@ PartitionPlan::PartitionPlan (double rate)
             break;
         shapes.push_back ({ order, size, start, (end - start + size - 1) / size });
         ffts.push_back (std::make_unique<RealFft> (order + 1));
-        quartered.push_back (order + 1 >= quarteredFromOrder ? std::make_unique<QuarteredFft> (order + 1) : nullptr);
+        quartered.push_back (order + 1 >= quarteredFromOrder ? std::make_unique<QuarteredFft> (*ffts.back()) : nullptr);
     }
 }
 

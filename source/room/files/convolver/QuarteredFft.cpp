@@ -1,5 +1,6 @@
 #include "room/files/convolver/QuarteredFft.h"
 
+#include <bit>
 #include <cmath>
 #include <numbers>
 
@@ -29,21 +30,17 @@ inline Complex timesI (Complex a) noexcept
 {
     return { -a.im, a.re };
 }
-inline Complex conj (Complex a) noexcept
-{
-    return { a.re, -a.im };
-}
 } // namespace
 
-QuarteredFft::QuarteredFft (int order)
-    : m (1 << order)
+QuarteredFft::QuarteredFft (const RealFft& wholeFft)
+    : m (wholeFft.size())
     , quarter (m / quarters)
-    , fft (order - 2)
+    , fft (std::countr_zero ((unsigned) m) - 2)
+    , whole (wholeFft.inverseGain())
     , twiddleRe ((size_t) (3 * quarter))
     , twiddleIm ((size_t) (3 * quarter))
 {
     // The inverse gain is FFTW's size, or JUCE's 1 (which divides by the size itself).
-    whole = RealFft (order).inverseGain();
     splitScale = whole / ((float) quarters * fft.inverseGain());
     for (int r = 1; r < quarters; ++r)
         for (int j = 0; j < quarter; ++j)

@@ -18,8 +18,9 @@ public:
     static constexpr int quarters = 4;
     static constexpr int pieces = quarters + 1;
 
-    /** A transform of size 2^order, at least 16. Allocates. */
-    explicit QuarteredFft (int order);
+    /** The whole transform in pieces, of its size (a power of two, at least 16) and with its
+        inverse gain. Allocates. */
+    explicit QuarteredFft (const RealFft& whole);
 
     int size() const noexcept { return m; }
 

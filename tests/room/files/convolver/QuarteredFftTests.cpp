@@ -35,7 +35,7 @@ TEST_P (QuarteredFftOfOrder, GivesTheWholeTransformsSpectrumAndSamples)
 {
     const int order = GetParam(), m = 1 << order, bins = m / 2 + 1;
     const RealFft whole (order);
-    const QuarteredFft pieces (order);
+    const QuarteredFft pieces (whole);
     QuarteredFft::Work work (pieces);
 
     juce::Random random (5);
