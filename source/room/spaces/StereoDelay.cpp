@@ -1,5 +1,7 @@
 #include "room/spaces/StereoDelay.h"
 
+#include "room/dsp/RingStretches.h"
+
 #include <juce_core/juce_core.h>
 
 #include <algorithm>
@@ -37,16 +39,14 @@ void StereoDelay::playChunk (const float* const in[2], float delaySamples, float
     first += first < 0 ? ringLength : 0;
     for (int c = 0; c < 2; ++c)
     {
-        auto& ring = rings[(std::size_t) c];
-        const int head = std::min (numSamples, ringLength - writeIndex);
-        std::copy_n (in[c], head, ring.begin() + writeIndex);
-        std::copy_n (in[c] + head, numSamples - head, ring.begin());
+        float* ring = rings[(std::size_t) c].data();
+        inRingStretches (writeIndex, numSamples, ringLength,
+            [&] (int at, int from, int n) { std::copy_n (in[c] + from, n, ring + at); });
 
         // The numSamples + 1 samples read, laid out in one run.
         float run[maxChunkSamples + 1];
-        const int part = std::min (numSamples + 1, ringLength - first);
-        std::copy_n (ring.begin() + first, part, run);
-        std::copy_n (ring.begin(), numSamples + 1 - part, run + part);
+        inRingStretches (first, numSamples + 1, ringLength,
+            [&] (int at, int from, int n) { std::copy_n (ring + at, n, run + from); });
         for (int i = 0; i < numSamples; ++i)
             out[c][i] = (1.0f - olderWeight) * run[i + 1] + olderWeight * run[i];
     }

@@ -1,5 +1,7 @@
 #include "room/files/convolver/SignalRings.h"
 
+#include "room/dsp/RingStretches.h"
+
 #include "room/files/convolver/PartitionPlan.h"
 
 #include <juce_core/juce_core.h>
@@ -10,15 +12,10 @@ namespace room
 {
 namespace
 {
-/** Calls run (ring offset, span offset, count) for the at most two stretches, each contiguous in
-    the ring, that length samples from time first on take in a ring of mask + 1 samples. */
+/** The stretches of length samples from time first on in a ring of mask + 1 samples. */
 template<typename Run> void inStretches (int64_t first, int length, int mask, Run&& run) noexcept
 {
-    const int at = (int) (first & mask);
-    const int head = std::min (length, mask + 1 - at);
-    run (at, 0, head);
-    if (head < length)
-        run (0, head, length - head);
+    inRingStretches ((int) (first & mask), length, mask + 1, run);
 }
 } // namespace
 
